@@ -1,0 +1,11 @@
+// The program's start-up, shared by the window and the replay tool.
+#pragma once
+
+#include <string>
+
+#include "toolkit/Forms.h"
+
+// Draws and discards one value of the random source, creates the main window
+// on `host` and runs its event loop. An error escaping start-up is shown with
+// the exception report. Returns 0.
+int RunVerdigris(THost& host, const std::string& programPath);

@@ -1,0 +1,18 @@
+// Shows a TImage: the form's face until the first paint, then the picture's
+// off-screen image at its top-left corner, drawn in one go.
+#pragma once
+
+#include <QWidget>
+
+#include "toolkit/Controls.h"
+
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(const TImage& image, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const TImage& image;
+};

@@ -1,0 +1,186 @@
+#include "host/qt/QtHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "host/qt/PictureWidget.h"
+
+namespace {
+
+QColor QColorOf(TColor color)
+{
+    return QColor::fromRgb(PixelOf(color));
+}
+
+QString QStringOf(const std::string& text) { return QString::fromStdString(text); }
+
+// The form's font; the designed face is rare outside Windows, so similar
+// sans-serif faces stand in for it.
+QFont FontOf(const TFont& font)
+{
+    QFont qfont;
+    qfont.setFamilies({QStringOf(font.Name), "Microsoft Sans Serif", "Tahoma", "DejaVu Sans", "Sans Serif"});
+    qfont.setPixelSize(std::abs(font.Height));
+    return qfont;
+}
+
+}  // namespace
+
+struct QtHost::Impl {
+    Impl(int& argc, char** argv) : app(argc, argv) {}
+
+    QApplication app;
+    TApplication* application = nullptr;
+    std::map<const TForm*, QWidget*> windows;
+    std::vector<std::pair<TImage*, PictureWidget*>> pictures;
+
+    // Runs one event and shows what it painted at the next repaint.
+    void Deliver(const std::function<void()>& handler)
+    {
+        application->Dispatch(handler);
+        for (auto& [image, widget] : pictures)
+            if (image->TakeChanged()) widget->update();
+    }
+
+    QWidget* BuildWindow(TForm& form);
+    QWidget* BuildControl(TComponent& component, QWidget* client);
+    void BindTimer(TTimer& timer, QWidget* window);
+};
+
+QtHost::QtHost(int& argc, char** argv) : impl(std::make_unique<Impl>(argc, argv)) {}
+
+QtHost::~QtHost()
+{
+    for (auto& [form, window] : impl->windows) delete window;
+}
+
+QWidget* QtHost::WindowOf(const TForm& form) const
+{
+    auto found = impl->windows.find(&form);
+    return found == impl->windows.end() ? nullptr : found->second;
+}
+
+void QtHost::AdoptForm(TApplication& application, TForm& form)
+{
+    impl->application = &application;
+    impl->windows[&form] = impl->BuildWindow(form);
+}
+
+QWidget* QtHost::Impl::BuildWindow(TForm& form)
+{
+    const TFormLayout& layout = form.Layout();
+    auto* window = new QScrollArea;
+    window->setWindowTitle(QStringOf(layout.Caption));
+    window->setFont(FontOf(layout.Font));
+    window->setFrameShape(QFrame::NoFrame);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColorOf(layout.Color));
+    window->setPalette(palette);
+
+    // The client area: controls at fixed places. It grows with the window but
+    // never shrinks below its controls, so a smaller window scrolls.
+    auto* client = new QWidget;
+    client->setAutoFillBackground(true);
+    window->setWidget(client);
+    window->setWidgetResizable(true);
+
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    QSize extent;
+    for (TComponent* component : form.Components()) {
+        auto* control = dynamic_cast<TControl*>(component);
+        if (auto* timer = dynamic_cast<TTimer*>(component)) BindTimer(*timer, window);
+        if (!control) continue;
+        QWidget* widget = BuildControl(*control, client);
+        widget->setGeometry(control->Left(), control->Top(), control->Width(), control->Height());
+        extent = extent.expandedTo(QSize(control->Left() + control->Width(), control->Top() + control->Height()));
+        if (control->TabOrder() >= 0) tabOrder.emplace_back(control->TabOrder(), widget);
+    }
+    client->setMinimumSize(extent);
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+
+    form.SetHostHook([window, &form] { window->setEnabled(form.Enabled()); });
+    window->move(layout.Left, layout.Top);
+    window->resize(layout.Width, layout.Height);
+    return window;
+}
+
+QWidget* QtHost::Impl::BuildControl(TComponent& component, QWidget* client)
+{
+    if (auto* button = dynamic_cast<TButton*>(&component)) {
+        auto* widget = new QPushButton(QStringOf(button->Caption()), client);
+        QObject::connect(widget, &QPushButton::clicked, [this, button] { Deliver([button] { button->Click(); }); });
+        return widget;
+    }
+    if (auto* box = dynamic_cast<TCheckBox*>(&component)) {
+        auto* widget = new QCheckBox(QStringOf(box->Caption()), client);
+        widget->setChecked(box->Checked());
+        QObject::connect(widget, &QCheckBox::clicked, [box](bool checked) { box->SetChecked(checked); });
+        box->SetHostHook([widget, box] {
+            QSignalBlocker blocker(widget);
+            widget->setChecked(box->Checked());
+        });
+        return widget;
+    }
+    if (auto* edit = dynamic_cast<TEdit*>(&component)) {
+        auto* widget = new QLineEdit(QStringOf(edit->Text()), client);
+        QObject::connect(widget, &QLineEdit::textEdited,
+                         [edit](const QString& text) { edit->TextEdited(text.toStdString()); });
+        edit->SetHostHook([widget, edit] {
+            QSignalBlocker blocker(widget);
+            widget->setText(QStringOf(edit->Text()));
+        });
+        return widget;
+    }
+    if (auto* image = dynamic_cast<TImage*>(&component)) {
+        auto* widget = new PictureWidget(*image, client);
+        pictures.emplace_back(image, widget);
+        return widget;
+    }
+    return new QWidget(client);
+}
+
+void QtHost::Impl::BindTimer(TTimer& timer, QWidget* window)
+{
+    auto* qtimer = new QTimer(window);
+    qtimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(qtimer, &QTimer::timeout, [this, &timer] { Deliver([&timer] { timer.Tick(); }); });
+    auto sync = [qtimer, &timer] {
+        qtimer->stop();
+        if (timer.Active()) qtimer->start(static_cast<int>(timer.Interval()));
+    };
+    timer.SetHostHook(sync);
+    sync();
+}
+
+void QtHost::Run(TForm& mainForm)
+{
+    QWidget* window = WindowOf(mainForm);
+    window->show();
+    // The designed size includes the frame, which is known only once shown.
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const TFormLayout& layout = mainForm.Layout();
+    window->resize(layout.Width - frame.left() - frame.right(), layout.Height - frame.top() - frame.bottom());
+    impl->app.exec();
+}
+
+void QtHost::ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed)
+{
+    QWidget* parent = impl->application && impl->application->MainForm() ? WindowOf(*impl->application->MainForm())
+                                                                          : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringOf(caption), QStringOf(text), QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, [closed = std::move(closed)](int) { closed(); });
+    // open(), not exec(): a nested event loop inside a timer's tick would
+    // re-enter handlers and stall that timer.
+    box->open();
+}

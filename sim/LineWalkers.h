@@ -1,0 +1,17 @@
+// The two walkers behind "Line": walker 0 leaves its trail in FieldA, walker
+// 1 in FieldB; both wrap around the grid's edges.
+#pragma once
+
+#include "app/FieldState.h"
+#include "sim/RandomSource.h"
+
+// Halves both value grids.
+void Decay(FieldState& state);
+
+// One of the ten angles 0, 0.2 pi, ..., 1.8 pi, in single precision.
+float StartingHeading(RandomSource& random);
+
+// Walker k's walk of `steps` steps from its current cell: deposit its
+// velocity, clamp the cell to [0, Ceiling], turn by a random angle from
+// -0.5 pi to +0.4 pi, move to the neighbour the heading points at.
+void DirectedWalk(FieldState& state, RandomSource& random, int k, int32_t steps, float heading);
