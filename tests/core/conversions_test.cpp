@@ -1,6 +1,8 @@
 // Text to integer, integer to hexadecimal, colour from text.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "toolkit/Graphics.h"
 #include "toolkit/SysUtils.h"
 
@@ -9,6 +11,7 @@ namespace {
 struct Converts {
     const char* text;
     int32_t value;
+    friend std::ostream& operator<<(std::ostream& out, const Converts& p) { return out << '"' << p.text << '"'; }
 };
 
 class TextToInteger : public testing::TestWithParam<Converts> {};

@@ -9,6 +9,10 @@ namespace {
 struct Shade {
     double v, max, range;
     TColor green, red;
+    friend std::ostream& operator<<(std::ostream& out, const Shade& p)
+    {
+        return out << "v=" << p.v << " max=" << p.max << " range=" << p.range;
+    }
 };
 
 class Shades : public testing::TestWithParam<Shade> {};

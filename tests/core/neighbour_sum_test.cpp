@@ -47,6 +47,10 @@ struct Reversal {
     bool flow;
     double cell;          // FieldA[0][0] after the step, which started at 1
     double velocityAfter;  // Velocity[1][1]
+    friend std::ostream& operator<<(std::ostream& out, const Reversal& p)
+    {
+        return out << p.velocity << "x" << p.value << (p.flow ? " flow" : " accumulate");
+    }
 };
 
 class NeighbourReversal : public testing::TestWithParam<Reversal> {};
