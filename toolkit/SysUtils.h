@@ -9,8 +9,12 @@
 // hands it to the application's exception report; handlers catch nothing.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(const std::string& message) : std::runtime_error(message), message(message) {}
+    // The whole message, even past a NUL character that what() would stop at.
+    const std::string& Message() const { return message; }
+
+private:
+    std::string message;
 };
 
 class EConvertError : public Exception {
