@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick fonts-dejavu-core
+  dpkg-dev file desktop-file-utils libxml2-utils groff-base
 )
 
 missing=()

@@ -1,0 +1,63 @@
+# Installs Verdigris like any desktop program (executables, manuals, desktop
+# entry, icon) and packs the same files as a Debian package with CPack.
+# Included from the top-level list after every executable target exists.
+include(GNUInstallDirs)
+
+set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
+set(packaging_build_dir ${CMAKE_BINARY_DIR}/packaging)
+
+set(programs verdigris)
+if(TARGET verdigris-replay)
+  list(APPEND programs verdigris-replay)
+endif()
+install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# One manual per program, with the version filled in and compressed the way
+# Debian ships manuals (-n keeps the name and time out, so builds repeat).
+find_program(VERDIGRIS_GZIP gzip REQUIRED)
+set(manuals)
+foreach(program IN LISTS programs)
+  set(page ${packaging_build_dir}/${program}.1)
+  configure_file(${packaging_dir}/${program}.1 ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+                     COMMAND ${VERDIGRIS_GZIP} -n -9 -f -k ${page}
+                     DEPENDS ${page}
+                     COMMENT "Compressing the ${program}(1) manual"
+                     VERBATIM)
+  list(APPEND manuals ${page}.gz)
+endforeach()
+add_custom_target(verdigris_manuals ALL DEPENDS ${manuals})
+install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${packaging_dir}/verdigris.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_dir}/verdigris.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The .deb: `cpack -G DEB` in the build folder.
+set(VERDIGRIS_PACKAGE_MAINTAINER "Verdigris developers <verdigris@invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME verdigris)
+set(CPACK_PACKAGE_VENDOR "Verdigris developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "One window shows a picture of 6 x 6 cells whose values a few simple"
+       "rules keep changing, painted as shades of green and red. Four buttons"
+       "start and stop its modes, which may run together."
+       "verdigris-replay runs the same program from a script, without a display.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VERDIGRIS_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The dependencies are the Debian packages of the libraries the programs link
+# (Qt 6 Widgets, Gui and Core); Qt's X11 platform plugin ships in libqt6gui6.
+find_program(VERDIGRIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VERDIGRIS_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libqt6widgets6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6core6 (>= 6.4.0), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
+endif()
+include(CPack)
