@@ -1,5 +1,6 @@
 #include "host/headless/HeadlessHost.h"
 
+#include <limits>
 #include <stdexcept>
 
 void HeadlessHost::AdoptForm(TApplication& app, TForm& adopted)
@@ -24,7 +25,10 @@ void HeadlessHost::Run(TForm& mainForm)
 void HeadlessHost::ShowErrorBox(const std::string& caption, const std::string& text,
                                 std::function<void()> closed)
 {
-    reports.push_back({caption, text});
+    if (reportListener)
+        reportListener({caption, text});
+    else
+        reports.push_back({caption, text});
     if (holdReports)
         pendingClose = std::move(closed);
     else
@@ -56,13 +60,21 @@ void HeadlessHost::Type(TEdit& edit, const std::string& text)
     if (form->Enabled()) edit.TextEdited(text);
 }
 
-void HeadlessHost::Restart(Countdown& countdown) { countdown.Due = now + countdown.Timer->Interval(); }
+void HeadlessHost::Restart(Countdown& countdown)
+{
+    const uint64_t interval = countdown.Timer->Interval();
+    if (interval <= std::numeric_limits<uint64_t>::max() - now)
+        countdown.Due = now + interval;
+    else
+        countdown.Due.reset();
+}
 
 HeadlessHost::Countdown* HeadlessHost::Next(uint64_t until)
 {
     Countdown* next = nullptr;
     for (Countdown& countdown : countdowns)
-        if (countdown.Timer->Active() && countdown.Due <= until && (!next || countdown.Due < next->Due))
+        if (countdown.Timer->Active() && countdown.Due && *countdown.Due <= until &&
+            (!next || *countdown.Due < *next->Due))
             next = &countdown;
     return next;
 }
@@ -79,13 +91,15 @@ void HeadlessHost::Tick(TTimer& timer)
     Countdown& countdown = CountdownOf(timer);
     Deliver([&] { timer.Tick(); });
     Restart(countdown);
+    if (afterTick) afterTick(timer);
 }
 
 void HeadlessHost::Advance(uint64_t ms)
 {
+    if (ms > std::numeric_limits<uint64_t>::max() - now) throw std::overflow_error("virtual clock overflow");
     const uint64_t until = now + ms;
     while (Countdown* next = Next(until)) {
-        now = next->Due;
+        now = *next->Due;
         Tick(*next->Timer);
     }
     now = until;

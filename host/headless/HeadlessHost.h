@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ public:
 
     // Moves the clock by `ms`: every active timer ticks each time its
     // countdown ends within that span, in order of time (lower timer first
-    // at equal times), and each tick starts a fresh countdown.
+    // at equal times), and each tick starts a fresh countdown. The clock
+    // cannot pass 2^64 - 1 ms: a larger span throws std::overflow_error, and
+    // a countdown that would end beyond that never ends.
     void Advance(uint64_t ms);
     // Delivers one tick now, as if it fell due; the clock does not move.
     void Tick(TTimer& timer);
     uint64_t Now() const { return now; }
+    // Called after every tick delivered, by Advance or Tick, with its timer.
+    void AfterEachTick(std::function<void(TTimer&)> hook) { afterTick = std::move(hook); }
 
     // Reports shown so far: their caption and text.
     struct Report {
@@ -40,6 +45,9 @@ public:
     const std::vector<Report>& Reports() const { return reports; }
     // Shown reports count is unbounded in a long run; tests may forget them.
     void ClearReports() { reports.clear(); }
+    // From now on every report shown goes to `listener` as it is shown,
+    // instead of being kept in Reports().
+    void ForwardReports(std::function<void(const Report&)> listener) { reportListener = std::move(listener); }
 
     // By default a report box is dismissed at once. Held, it stays up until
     // DismissReport, as a person might leave it.
@@ -50,7 +58,7 @@ public:
 private:
     struct Countdown {
         TTimer* Timer;
-        uint64_t Due;
+        std::optional<uint64_t> Due;  // none: ends after the clock's last millisecond
     };
     void Deliver(const std::function<void()>& handler);
     void Restart(Countdown& countdown);
@@ -62,7 +70,9 @@ private:
     TForm* form = nullptr;
     std::vector<Countdown> countdowns;
     uint64_t now = 0;
+    std::function<void(TTimer&)> afterTick;
     std::vector<Report> reports;
+    std::function<void(const Report&)> reportListener;
     bool holdReports = false;
     std::function<void()> pendingClose;
 };

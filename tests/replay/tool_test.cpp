@@ -1,0 +1,353 @@
+// verdigris-replay itself, run as a user runs it: the scripts in this folder
+// with their expected output, the pictures and dumps they write checked
+// against known facts of the program, and the script errors.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A run of the tool in a fresh folder of its own.
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+    fs::path dir;  // the working folder: the script's files land here
+
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// Every run's folder lies in one folder per test process, removed at its end.
+fs::path ProcessFolder()
+{
+    return fs::temp_directory_path() / ("verdigris-replay-test-" + std::to_string(::getpid()));
+}
+
+class RemoveRunFolders : public testing::Environment {
+    void TearDown() override { fs::remove_all(ProcessFolder()); }
+};
+const testing::Environment* const removeRunFolders = testing::AddGlobalTestEnvironment(new RemoveRunFolders);
+
+fs::path FreshFolder()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    const fs::path dir = ProcessFolder() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "work");
+    return dir;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs `shellPrefix TOOL arguments` in the folder's work/ with `input` on
+// standard input.
+ToolRun RunTool(const std::string& arguments, const std::string& input = "", const std::string& shellPrefix = "")
+{
+    const fs::path dir = FreshFolder();
+    std::ofstream(dir / "input", std::ios::binary) << input;
+    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + Quoted(REPLAY_TOOL) +
+                                " " + arguments + " <../input >../out 2>../err";
+    const int wait = std::system(("sh -c " + Quoted(command)).c_str());
+    ToolRun run;
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.out = ReadFile(dir / "out");
+    run.err = ReadFile(dir / "err");
+    run.dir = dir / "work";
+    return run;
+}
+
+ToolRun RunScriptFile(const std::string& name)
+{
+    return RunTool(Quoted(std::string(REPLAY_SCRIPTS) + "/" + name + ".replay"));
+}
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Picture&) const = default;
+};
+
+Picture ReadPpm(const fs::path& path)
+{
+    const std::string bytes = ReadFile(path);
+    const std::string header = "P6\n601 457\n255\n";
+    EXPECT_EQ(bytes.substr(0, header.size()), header);
+    EXPECT_EQ(bytes.size(), header.size() + 601u * 457 * 3);
+    Picture picture{601, 457, {}};
+    for (size_t i = header.size(); i + 2 < bytes.size(); i += 3)
+        picture.pixels.push_back({static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]),
+                                  static_cast<unsigned char>(bytes[i + 2])});
+    return picture;
+}
+
+Picture ReadPng(const fs::path& path)
+{
+    QImage image(QString::fromStdString(path.string()), "PNG");
+    EXPECT_FALSE(image.isNull()) << path;
+    Picture picture{image.width(), image.height(), {}};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb pixel = image.pixel(x, y);
+            picture.pixels.push_back({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        }
+    return picture;
+}
+
+struct Cell {
+    int c, r;
+    double a, b, velocity;
+};
+
+// A dump, checked for its shape: 100 x 76 lines, columns outer, rows inner.
+std::vector<Cell> ReadDump(const fs::path& path)
+{
+    std::vector<Cell> cells;
+    for (const std::string& line : Lines(ReadFile(path))) {
+        Cell cell{};
+        std::istringstream in(line);
+        std::string a, b, v;
+        in >> cell.c >> cell.r >> a >> b >> v;
+        cell.a = std::strtod(a.c_str(), nullptr);
+        cell.b = std::strtod(b.c_str(), nullptr);
+        cell.velocity = std::strtod(v.c_str(), nullptr);
+        const size_t i = cells.size();
+        EXPECT_EQ(cell.c, static_cast<int>(i / 76)) << line;
+        EXPECT_EQ(cell.r, static_cast<int>(i % 76)) << line;
+        cells.push_back(cell);
+    }
+    EXPECT_EQ(cells.size(), 7600u);
+    return cells;
+}
+
+class ScriptInFolder : public testing::TestWithParam<const char*> {};
+
+TEST_P(ScriptInFolder, PrintsItsExpectedOutput)
+{
+    const ToolRun run = RunScriptFile(GetParam());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, ReadFile(std::string(REPLAY_SCRIPTS) + "/" + GetParam() + ".out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replay, ScriptInFolder,
+                         testing::Values("start_first_cells", "frac_first_cells", "unpainted", "shades", "overflow",
+                                         "conversion"));
+
+TEST(ReplayScript, StartSeedsHundredths)
+{
+    const ToolRun run = RunScriptFile("start_first_cells");
+    const std::vector<std::string> lines = Lines(ReadFile(run.dir / "start.txt"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "0 0 0.29999999999999999 0 1");
+    EXPECT_EQ(lines[1], "0 1 0.81999999999999995 0 1");
+    EXPECT_EQ(lines[2], "0 2 0.90000000000000002 0 1");
+    for (const Cell& cell : ReadDump(run.dir / "start.txt")) {
+        const double k = std::round(cell.a * 100);
+        ASSERT_TRUE(k >= 0 && k <= 99 && cell.a == k / 100) << cell.c << " " << cell.r << " " << cell.a;
+        ASSERT_EQ(cell.b, 0);
+        ASSERT_EQ(cell.velocity, 1);
+    }
+}
+
+TEST(ReplayScript, FracSeedsTenthsWithTheCentreAtZero)
+{
+    const ToolRun run = RunScriptFile("frac_first_cells");
+    const std::vector<std::string> lines = Lines(ReadFile(run.dir / "frac.txt"));
+    ASSERT_EQ(lines.size(), 7600u);
+    EXPECT_EQ(lines[0], "0 0 0 0.20000000000000001 1");
+    EXPECT_EQ(lines[1], "0 1 0 0.59999999999999998 1");
+    EXPECT_EQ(lines[50 * 76 + 38], "50 38 0 0 1");
+    for (const Cell& cell : ReadDump(run.dir / "frac.txt"))
+        for (double v : {cell.a, cell.b}) ASSERT_EQ(v, std::round(v * 10) / 10) << cell.c << " " << cell.r;
+}
+
+TEST(ReplayScript, TheFaceShowsUntilTheFirstPaint)
+{
+    const ToolRun run = RunScriptFile("unpainted");
+    const Picture face = ReadPpm(run.dir / "face.ppm");
+    EXPECT_EQ(face.pixels, std::vector<Rgb>(601 * 457, Rgb{240, 240, 240}));
+    EXPECT_EQ(ReadPng(run.dir / "face.png"), face);
+    EXPECT_EQ(ReadPpm(run.dir / "still-face.ppm"), face);
+    for (const Cell& cell : ReadDump(run.dir / "zeros.txt")) ASSERT_TRUE(cell.a == 0 && cell.b == 0 && cell.velocity == 0);
+    EXPECT_EQ(Lines(ReadFile(run.dir / "zeros.txt"))[77], "1 1 0 0 0");
+}
+
+// Tenths with a largest value of 0.9, stretched from 0 to 0.9: 0 is black,
+// 0.1 has intensity 28 and 0.9 full green; outside the painted block the
+// picture stays white.
+TEST(ReplayScript, ShadesOfTenthsInAWhiteRing)
+{
+    const ToolRun run = RunScriptFile("shades");
+    const std::vector<Cell> cells = ReadDump(run.dir / "shades.txt");
+    const Picture picture = ReadPpm(run.dir / "shades.ppm");
+    EXPECT_EQ(ReadPng(run.dir / "shades.png"), picture);
+
+    double largest = 0;
+    for (const Cell& cell : cells) largest = std::max(largest, cell.a);
+    ASSERT_EQ(largest, 0.9);
+
+    std::map<double, int> greenOf;  // by value
+    for (const Cell& cell : cells) {
+        if (cell.c < 1 || cell.c > 98 || cell.r < 1 || cell.r > 74) continue;
+        const Rgb colour = picture.At(cell.c * 6, cell.r * 6);
+        for (int y = cell.r * 6; y < cell.r * 6 + 6; ++y)
+            for (int x = cell.c * 6; x < cell.c * 6 + 6; ++x) ASSERT_EQ(picture.At(x, y), colour) << x << "," << y;
+        ASSERT_EQ(colour.r, 0);
+        ASSERT_EQ(colour.b, 0);
+        auto [known, fresh] = greenOf.emplace(cell.a, colour.g);
+        ASSERT_EQ(known->second, colour.g) << "value " << cell.a;  // one shade per value
+    }
+    EXPECT_EQ(greenOf.at(0.0), 0);
+    EXPECT_EQ(greenOf.at(0.1), 28);
+    EXPECT_EQ(greenOf.at(0.9), 255);
+    for (auto next = std::next(greenOf.begin()); next != greenOf.end(); ++next)
+        EXPECT_GT(next->second, std::prev(next)->second);  // brighter for larger values
+
+    for (int y = 0; y < 457; ++y)
+        for (int x = 0; x < 601; ++x)
+            if (x < 6 || x > 593 || y < 6 || y > 449) {
+                ASSERT_EQ(picture.At(x, y), (Rgb{255, 255, 255})) << x << "," << y;
+            }
+}
+
+TEST(ReplayScript, TheOverflowingTickRepaintsNothing)
+{
+    const ToolRun run = RunScriptFile("overflow");
+    const Picture before = ReadPpm(run.dir / "before.ppm");
+    EXPECT_NE(before.At(300, 200), (Rgb{240, 240, 240}));  // painted by the 845 good ticks
+    EXPECT_EQ(ReadPpm(run.dir / "after.ppm"), before);
+}
+
+TEST(ReplayScript, FromStandardInput)
+{
+    const std::string script = ReadFile(std::string(REPLAY_SCRIPTS) + "/conversion.replay");
+    const std::string expected = ReadFile(std::string(REPLAY_SCRIPTS) + "/conversion.out");
+    for (const char* arguments : {"", "-"}) {
+        const ToolRun run = RunTool(arguments, script);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out, expected) << arguments;
+    }
+}
+
+struct Faulty {
+    const char* name;
+    std::string script;
+    std::string says;               // on standard error
+    std::set<std::string> files;    // what the work folder holds afterwards
+    std::string out = "";           // on standard output, before the error
+    std::string prefix = "";        // shell set-up before the tool
+    friend std::ostream& operator<<(std::ostream& out, const Faulty& f) { return out << f.name; }
+};
+
+class ScriptErrors : public testing::TestWithParam<Faulty> {};
+
+TEST_P(ScriptErrors, StopsWithStatusTwoNamingTheLine)
+{
+    const Faulty& f = GetParam();
+    const ToolRun run = RunTool("script", "", f.prefix + "printf %s " + Quoted(f.script) + " >script && ");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(f.says), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.out, f.out);
+    std::set<std::string> files = f.files;
+    files.insert("script");
+    EXPECT_EQ(run.Files(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, ScriptErrors,
+    testing::Values(
+        Faulty{"UnknownCommand", "shot ok.ppm\nfrobnicate\nshot after.ppm\n", "script, line 2: unknown command",
+               {"ok.ppm"}},
+        Faulty{"MissingArgument", "\n# nothing yet\nclick\n", "script, line 3: click: missing argument", {}},
+        Faulty{"UnknownControl", "click Start\nclick Stop\n", "script, line 2: click: no button or check box", {}},
+        Faulty{"TickOfADisabledTimer", "click Frac\ntype x\ntick Timer3\nclick Frac\ntick Timer3\n",
+               "script, line 5: tick: Timer3 is disabled", {}, "error: 'x' is not a valid integer value.\n"},
+        Faulty{"BadCount", "wait 1e3\n", "script, line 1: wait: '1e3' is not a count", {}},
+        Faulty{"ClockOverflow", "wait 18446744073709551615\nwait 1\n", "script, line 2: wait: the clock would pass",
+               {}},
+        Faulty{"BadExtension", "shot picture.gif\n", "script, line 1: shot: 'picture.gif' ends neither", {}},
+        Faulty{"MissingFolder", "dump no/such/folder.txt\n", "script, line 1: cannot write 'no/such/folder.txt'", {}},
+        Faulty{"TargetIsAFolder", "shot taken.png\n", "script, line 1: cannot write 'taken.png'", {"taken.png"},
+               "", "mkdir taken.png && "}));
+
+// A write that fails part-way (here: past the file size limit) leaves neither
+// a part of the picture nor a temporary file, and the old file stays as it was.
+TEST(ReplayTool, AFailedWriteKeepsTheOldFile)
+{
+    const ToolRun run = RunTool("script", "",
+                                "echo old >big.ppm && printf 'shot big.ppm\\n' >script && trap '' XFSZ && ulimit -f 100 && ");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("script, line 1: cannot write 'big.ppm'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.Files(), (std::set<std::string>{"big.ppm", "script"}));
+    EXPECT_EQ(ReadFile(run.dir / "big.ppm"), "old\n");
+}
+
+TEST(ReplayTool, HelpAndVersion)
+{
+    const ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: verdigris-replay [SCRIPT]\n", 0), 0u) << help.out;
+    for (const char* command : {"click NAME", "type TEXT", "tick TIMER [N]", "wait MS", "shot FILE", "dump FILE"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+
+    const ToolRun version = RunTool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "verdigris-replay " VERDIGRIS_VERSION "\n");
+}
+
+TEST(ReplayTool, BadCommandLinesExitTwo)
+{
+    for (const char* arguments : {"no-such-script", "a b", "--frobnicate"}) {
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err, "") << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tools/replay/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string EncodePpm(const TBitmap& picture)
+{
+    std::string bytes = "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
+    bytes.reserve(bytes.size() + static_cast<size_t>(picture.Width()) * picture.Height() * 3);
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint32_t* row = picture.Scanline(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            bytes += static_cast<char>(row[x] >> 16 & 0xFF);
+            bytes += static_cast<char>(row[x] >> 8 & 0xFF);
+            bytes += static_cast<char>(row[x] & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+std::string EncodePng(const TBitmap& picture)
+{
+    // The pixels are 0xFFRRGGBB, Qt's RGB32, so the image can wrap them.
+    const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(), picture.Height(),
+                       static_cast<qsizetype>(picture.Width()) * 4, QImage::Format_RGB32);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) throw ScriptError("cannot encode PNG: " + writer.errorString().toStdString());
+    return buffer.data().toStdString();
+}
+
+std::string Failure(const std::string& path, const char* what, int error)
+{
+    return "cannot write '" + path + "': " + what + ": " + std::strerror(error);
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string EncodePicture(const TBitmap& picture, ImageFormat format)
+{
+    return format == ImageFormat::Ppm ? EncodePpm(picture) : EncodePng(picture);
+}
+
+std::string DumpFields(const FieldState& fields)
+{
+    std::string text;
+    char line[128];
+    for (int32_t c = 0; c < fields.Cols; ++c) {
+        for (int32_t r = 0; r < fields.Rows; ++r) {
+            const int length = std::snprintf(line, sizeof line, "%d %d %.17g %.17g %.17g\n", c, r, fields.FieldA[c][r],
+                                             fields.FieldB[c][r], fields.Velocity[c][r]);
+            text.append(line, static_cast<size_t>(length));
+        }
+    }
+    return text;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    // Beside the target, so the rename stays within one file system; O_EXCL
+    // keeps us off any file that is not our own.
+    static unsigned serial = 0;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw ScriptError(Failure(path, "cannot create a file beside it", errno));
+
+    // Past this point a failure removes the new file, so no half-written
+    // file is ever left behind and the old one, if any, stays as it was.
+    auto discard = [&](const char* what, int error) {
+        ::unlink(temporary.c_str());
+        throw ScriptError(Failure(path, what, error));
+    };
+    if (!WriteAll(fd, bytes)) {
+        const int error = errno;
+        ::close(fd);
+        discard("write failed", error);
+    }
+    if (::close(fd) != 0) discard("write failed", errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) discard("rename failed", errno);
+}

@@ -1,0 +1,36 @@
+// The replay script: one command a line, parsed without running anything, so
+// tests and fuzzers can feed it any text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A fault of the script itself (a bad command or argument, a file that cannot
+// be written), as opposed to an error that the program reports. It is no
+// toolkit Exception, so event dispatch never mistakes it for one.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ImageFormat { Ppm, Png };
+
+struct Command {
+    enum class Kind { Click, Type, Tick, Wait, Shot, Dump };
+    Kind kind;
+    // The control's name or caption, the typed text, the timer's name or the
+    // file.
+    std::string text;
+    // Ticks to deliver, or milliseconds to wait.
+    uint64_t count = 1;
+    ImageFormat format = ImageFormat::Png;  // of a shot
+};
+
+// One line of a script, without its line ending. Blank lines and lines whose
+// first non-space character is '#' give no command. Words are separated by
+// spaces; counts are decimal digits only, at most 2^64 - 1. Throws
+// ScriptError.
+std::optional<Command> ParseLine(std::string_view line);

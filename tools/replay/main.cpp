@@ -1,0 +1,82 @@
+// verdigris-replay: the window's program without a display, driven by a
+// script on the headless host's virtual clock.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/Entry.h"
+#include "tools/replay/Replay.h"
+
+namespace {
+
+const char kHelp[] = R"(Usage: verdigris-replay [SCRIPT]
+       verdigris-replay --help | --version
+
+Runs Verdigris without a display: the same start-up, window and handlers,
+driven by the commands in SCRIPT (standard input when SCRIPT is absent or
+"-") on a virtual clock that starts at 0 ms with every timer disabled.
+
+One command a line; blank lines and lines starting with # are skipped.
+  click NAME      click a button or the check box, by name (Button1 .. Button4,
+                  CBFlow) or caption (Start, Flow toggle, Frac, Line, Flow)
+  type TEXT       the edit box's text becomes everything after "type ",
+                  verbatim; "type" alone empties it
+  tick TIMER [N]  deliver N ticks (default 1) of Timer1 .. Timer4 now; the
+                  clock does not move; the timer must be enabled
+  wait MS         advance the clock by MS ms; enabled timers tick when due,
+                  in order of time, the lower timer first at equal times
+  shot FILE       write the 601 x 457 picture area to FILE: binary PPM if it
+                  ends in .ppm, PNG if it ends in .png
+  dump FILE       write one line "c r FieldA FieldB Velocity" per cell,
+                  columns outer and rows inner, values as %.17g
+
+Every error that the program reports is printed on standard output as
+"error: MESSAGE". A script error (unknown command, missing or bad argument,
+file that cannot be written) is reported on standard error with its line
+number and ends the run with exit status 2; otherwise the status is 0.
+Files are written whole or not at all.
+)";
+
+int Usage(const std::string& problem)
+{
+    std::cerr << "verdigris-replay: " << problem << "\nTry 'verdigris-replay --help'.\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2) return Usage("too many arguments");
+    const std::string argument = argc == 2 ? argv[1] : "-";
+    if (argument == "--help") {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (argument == "--version") {
+        std::cout << "verdigris-replay " VERDIGRIS_VERSION "\n";
+        return 0;
+    }
+    if (argument.size() > 1 && argument[0] == '-') return Usage("unknown option '" + argument + "'");
+
+    std::ifstream file;
+    if (argument != "-") {
+        file.open(argument);
+        if (!file) {
+            std::cerr << "verdigris-replay: cannot read '" << argument << "': " << std::strerror(errno) << '\n';
+            return 2;
+        }
+    }
+    std::istream& script = argument == "-" ? std::cin : file;
+    const std::string scriptName = argument == "-" ? "standard input" : argument;
+
+    int status = 0;
+    HeadlessHost host([&](TForm& form) {
+        status = RunScript(script, scriptName, host, dynamic_cast<TForm1&>(form), std::cerr);
+    });
+    PrintReports(host, std::cout);
+    RunVerdigris(host, argc > 0 ? argv[0] : "verdigris-replay");
+    return status;
+}
