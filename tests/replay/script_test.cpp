@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Parsed{"wait 18446744073709551615", Kind::Wait, "", UINT64_MAX, kPng},
                     Parsed{"shot out/a.ppm", Kind::Shot, "out/a.ppm", 1, kPpm},
                     Parsed{"shot my picture.png", Kind::Shot, "my picture.png", 1, kPng},
-                    Parsed{"dump grids.txt", Kind::Dump, "grids.txt", 1, kPng}));
+                    Parsed{"dump grids.txt", Kind::Dump, "grids.txt", 1, kPng},
+                    Parsed{"record frames/run", Kind::Record, "frames/run", 1, kPng},
+                    Parsed{"record  off ", Kind::RecordOff, "", 1, kPng},
+                    Parsed{"record ./off", Kind::Record, "./off", 1, kPng}));
 
 TEST(SkippedLine, BlankOrComment)
 {
@@ -90,7 +93,7 @@ TEST_P(FaultyLine, IsAScriptError)
 INSTANTIATE_TEST_SUITE_P(
     Errors, FaultyLine,
     testing::Values(Faulty{"clik Start", "unknown command 'clik'"}, Faulty{"Click Start", "unknown command 'Click'"},
-                    Faulty{"record", "unknown command 'record'"}, Faulty{"x", "unknown command 'x'"},
+                    Faulty{"record", "record: missing argument"}, Faulty{"x", "unknown command 'x'"},
                     Faulty{"click", "click: missing argument"}, Faulty{"click   ", "click: missing argument"},
                     Faulty{"tick", "tick: missing argument"}, Faulty{"tick Timer1 2 3", "unexpected argument '3'"},
                     Faulty{"wait", "wait: missing argument"}, Faulty{"wait 10 20", "unexpected argument '20'"},

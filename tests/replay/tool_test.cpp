@@ -175,7 +175,7 @@ TEST_P(ScriptInFolder, PrintsItsExpectedOutput)
 
 INSTANTIATE_TEST_SUITE_P(Replay, ScriptInFolder,
                          testing::Values("start_first_cells", "frac_first_cells", "unpainted", "shades", "overflow",
-                                         "conversion"));
+                                         "conversion", "record", "record_failures", "record_blank"));
 
 TEST(ReplayScript, StartSeedsHundredths)
 {
@@ -273,6 +273,33 @@ TEST(ReplayScript, FromStandardInput)
     }
 }
 
+// Each frame is byte for byte what "shot" writes at that point.
+TEST(ReplayRecord, OneFramePerPaintingTick)
+{
+    const ToolRun run = RunScriptFile("record");
+    EXPECT_EQ(run.Files(),
+              (std::set<std::string>{"run-000001.png", "run-000002.png", "again-000001.png", "one.png", "two.png",
+                                     "three.png"}));
+    EXPECT_EQ(ReadFile(run.dir / "run-000001.png"), ReadFile(run.dir / "one.png"));
+    EXPECT_EQ(ReadFile(run.dir / "run-000002.png"), ReadFile(run.dir / "two.png"));
+    EXPECT_EQ(ReadFile(run.dir / "again-000001.png"), ReadFile(run.dir / "three.png"));
+    EXPECT_NE(ReadPng(run.dir / "one.png"), ReadPng(run.dir / "two.png"));  // every tick made a new picture
+}
+
+TEST(ReplayRecord, NoFrameForATickThatFailsBeforePainting)
+{
+    const ToolRun run = RunScriptFile("record_failures");
+    EXPECT_EQ(run.Files(), (std::set<std::string>{"frac-000001.png", "walked.png"}));
+    EXPECT_EQ(ReadFile(run.dir / "frac-000001.png"), ReadFile(run.dir / "walked.png"));
+}
+
+TEST(ReplayRecord, ATickThatFailsWhilePaintingStillWritesItsFrame)
+{
+    const ToolRun run = RunScriptFile("record_blank");
+    EXPECT_EQ(run.Files(), (std::set<std::string>{"blank-000001.png", "faded.png"}));
+    EXPECT_EQ(ReadFile(run.dir / "blank-000001.png"), ReadFile(run.dir / "faded.png"));
+}
+
 struct Faulty {
     const char* name;
     std::string script;
@@ -313,7 +340,13 @@ INSTANTIATE_TEST_SUITE_P(
         Faulty{"BadExtension", "shot picture.gif\n", "script, line 1: shot: 'picture.gif' ends neither", {}},
         Faulty{"MissingFolder", "dump no/such/folder.txt\n", "script, line 1: cannot write 'no/such/folder.txt'", {}},
         Faulty{"TargetIsAFolder", "shot taken.png\n", "script, line 1: cannot write 'taken.png'", {"taken.png"},
-               "", "mkdir taken.png && "}));
+               "", "mkdir taken.png && "},
+        // Frames written before a script error stay.
+        Faulty{"FramesBeforeAnError", "click Start\nrecord f\ntick Timer1 2\nfrobnicate\ntick Timer1\n",
+               "script, line 4: unknown command", {"f-000001.png", "f-000002.png"}},
+        Faulty{"FrameThatCannotBeWritten", "click Start\nrecord no/such/folder\nwait 20\n",
+               "script, line 3: cannot write 'no/such/folder-000001.png'", {}},
+        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}}));
 
 // A write that fails part-way (here: past the file size limit) leaves neither
 // a part of the picture nor a temporary file, and the old file stays as it was.
@@ -332,7 +365,8 @@ TEST(ReplayTool, HelpAndVersion)
     const ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: verdigris-replay [SCRIPT]\n", 0), 0u) << help.out;
-    for (const char* command : {"click NAME", "type TEXT", "tick TIMER [N]", "wait MS", "shot FILE", "dump FILE"})
+    for (const char* command : {"click NAME", "type TEXT", "tick TIMER [N]", "wait MS", "shot FILE", "dump FILE",
+                                "record PREFIX", "record off", "ffmpeg"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 
     const ToolRun version = RunTool("--version");

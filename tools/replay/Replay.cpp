@@ -1,5 +1,6 @@
 #include "tools/replay/Replay.h"
 
+#include <cstdio>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -18,8 +19,17 @@ Control* Answering(TComponent* component, const std::string& name)
 
 }  // namespace
 
+Replay::Replay(HeadlessHost& host, TForm1& form) : host(host), form(form)
+{
+    host.AfterEachTick([this](TTimer&) { AfterTick(); });
+}
+
+Replay::~Replay() { host.AfterEachTick({}); }
+
 void Replay::Run(const Command& command)
 {
+    // Only ticks paint; whether one did is what the canvas saw during it.
+    form.Image1.TakeChanged();
     switch (command.kind) {
     case Command::Kind::Click: Click(command.text); break;
     case Command::Kind::Type: host.Type(form.eMaxLength, command.text); break;
@@ -29,6 +39,8 @@ void Replay::Run(const Command& command)
         WriteFileAtomically(command.text, EncodePicture(PictureArea(form.Image1, clBtnFace), command.format));
         break;
     case Command::Kind::Dump: WriteFileAtomically(command.text, DumpFields(form.Fields())); break;
+    case Command::Kind::Record: Record(command.text); break;
+    case Command::Kind::RecordOff: Record(std::nullopt); break;
     }
 }
 
@@ -54,6 +66,25 @@ void Replay::Wait(uint64_t ms)
     if (ms > std::numeric_limits<uint64_t>::max() - host.Now())
         throw ScriptError("wait: the clock would pass 2^64 - 1 ms (now " + std::to_string(host.Now()) + " ms)");
     host.Advance(ms);
+}
+
+void Replay::Record(std::optional<std::string> prefix)
+{
+    framePrefix = std::move(prefix);
+    lastFrame = 0;
+}
+
+// A tick painted when it used the picture's canvas, even if an error stopped
+// the painting part-way: the frame then shows what the window shows.
+void Replay::AfterTick()
+{
+    const bool painted = form.Image1.TakeChanged();
+    if (!painted || !framePrefix) return;
+    if (lastFrame == 999999) throw ScriptError("record: '" + *framePrefix + "' has 999999 frames; start a new record");
+    char number[8];
+    std::snprintf(number, sizeof number, "%06u", ++lastFrame);
+    WriteFileAtomically(*framePrefix + "-" + number + ".png",
+                        EncodePicture(PictureArea(form.Image1, clBtnFace), ImageFormat::Png));
 }
 
 void PrintReports(HeadlessHost& host, std::ostream& out)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "app/Unit1.h"
@@ -11,7 +12,10 @@
 
 class Replay {
 public:
-    Replay(HeadlessHost& host, TForm1& form) : host(host), form(form) {}
+    Replay(HeadlessHost& host, TForm1& form);
+    ~Replay();
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
 
     // Throws ScriptError; what the command did up to then stays done.
     void Run(const Command& command);
@@ -20,9 +24,14 @@ private:
     void Click(const std::string& name);
     void Tick(const std::string& name, uint64_t count);
     void Wait(uint64_t ms);
+    void Record(std::optional<std::string> prefix);
+    void AfterTick();
 
     HeadlessHost& host;
     TForm1& form;
+    // While recording: the frames' prefix and the number of the last frame.
+    std::optional<std::string> framePrefix;
+    unsigned lastFrame = 0;
 };
 
 // Prints every report the program shows as one line "error: TEXT".

@@ -85,6 +85,14 @@ Command ParseShot(std::string_view rest)
     return command;
 }
 
+// "record off" stops; a prefix named "off" can be given as "./off".
+Command ParseRecord(std::string_view rest)
+{
+    const std::string_view prefix = OneArgument("record", rest, "a frame prefix, or off");
+    if (prefix == "off") return {Command::Kind::RecordOff, {}};
+    return {Command::Kind::Record, std::string(prefix)};
+}
+
 }  // namespace
 
 std::optional<Command> ParseLine(std::string_view line)
@@ -105,5 +113,6 @@ std::optional<Command> ParseLine(std::string_view line)
     if (name == "wait") return ParseWait(rest);
     if (name == "shot") return ParseShot(rest);
     if (name == "dump") return Command{Command::Kind::Dump, std::string(OneArgument(name, rest, "a file name"))};
+    if (name == "record") return ParseRecord(rest);
     throw ScriptError("unknown command '" + std::string(name) + "'");
 }

@@ -19,10 +19,10 @@ public:
 enum class ImageFormat { Ppm, Png };
 
 struct Command {
-    enum class Kind { Click, Type, Tick, Wait, Shot, Dump };
+    enum class Kind { Click, Type, Tick, Wait, Shot, Dump, Record, RecordOff };
     Kind kind;
-    // The control's name or caption, the typed text, the timer's name or the
-    // file.
+    // The control's name or caption, the typed text, the timer's name, the
+    // file or the frames' prefix.
     std::string text;
     // Ticks to deliver, or milliseconds to wait.
     uint64_t count = 1;

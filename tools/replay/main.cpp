@@ -31,12 +31,20 @@ One command a line; blank lines and lines starting with # are skipped.
                   ends in .ppm, PNG if it ends in .png
   dump FILE       write one line "c r FieldA FieldB Velocity" per cell,
                   columns outer and rows inner, values as %.17g
+  record PREFIX   from now on every tick that paints the picture writes it as
+                  PREFIX-000001.png, PREFIX-000002.png, ...; numbering starts
+                  afresh with each record; a tick that fails before painting
+                  writes no frame, one that fails part-way through still does
+  record off      stop recording
 
 Every error that the program reports is printed on standard output as
 "error: MESSAGE". A script error (unknown command, missing or bad argument,
 file that cannot be written) is reported on standard error with its line
 number and ends the run with exit status 2; otherwise the status is 0.
 Files are written whole or not at all.
+
+Frames to a video (a tick every 10 ms for Start and Frac, 200 ms for Line):
+  ffmpeg -framerate 100 -i PREFIX-%06d.png -vf pad=602:458 -pix_fmt yuv420p video.mp4
 )";
 
 int Usage(const std::string& problem)
