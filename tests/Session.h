@@ -2,6 +2,12 @@
 // one draw of the random source discarded, then the window created.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <iomanip>
+#include <stdexcept>
+
 #include "app/Unit1.h"
 #include "host/headless/HeadlessHost.h"
 
@@ -32,4 +38,41 @@ inline FieldState SmallState(int32_t cols, int32_t rows)
     state.Ceiling = 1000.0;
     state.Bias = 10.0;
     return state;
+}
+
+// A fresh random source moved on to the first place where its next draws
+// satisfy `wanted`, which may draw as many values as it likes from a copy.
+template <class Wanted>
+RandomSource SourceWhere(Wanted wanted)
+{
+    RandomSource source;
+    for (int skipped = 0; skipped < 100000; ++skipped, source.Next()) {
+        RandomSource probe = source;
+        if (wanted(probe)) return source;
+    }
+    throw std::logic_error("no place in the random sequence gives the wanted draws");
+}
+
+// How many draws took the random source from `from` to `to`: the first count
+// after which both give the same next four draws. -1 if more than `limit`.
+inline int DrawsBetween(RandomSource from, const RandomSource& to, int limit = 10000000)
+{
+    for (int draws = 0; draws <= limit; ++draws, from.Next()) {
+        RandomSource a = from, b = to;
+        bool same = true;
+        for (int i = 0; i < 4 && same; ++i) same = a.Next() == b.Next();
+        if (same) return draws;
+    }
+    return -1;
+}
+
+// Two grids of cols x rows cells, compared bit by bit.
+inline testing::AssertionResult SameCells(const Grid& actual, const Grid& expected, int32_t cols, int32_t rows)
+{
+    for (int32_t c = 0; c < cols; ++c)
+        for (int32_t r = 0; r < rows; ++r)
+            if (std::bit_cast<uint64_t>(actual[c][r]) != std::bit_cast<uint64_t>(expected[c][r]))
+                return testing::AssertionFailure() << std::setprecision(17) << "cell " << c << "," << r
+                                                   << " is " << actual[c][r] << ", expected " << expected[c][r];
+    return testing::AssertionSuccess();
 }
