@@ -36,11 +36,23 @@ public:
     int Height() const { return height; }
     uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     const uint32_t* Scanline(int y) const { return &pixels[static_cast<size_t>(y) * width]; }
-    uint32_t* Scanline(int y) { return &pixels[static_cast<size_t>(y) * width]; }
+    // Write access; a pointer is good until the next call on the bitmap.
+    uint32_t* Scanline(int y)
+    {
+        stamp = NewStamp();
+        return &pixels[static_cast<size_t>(y) * width];
+    }
+
+    // Names the pixels' present content: it changes with every write access,
+    // and a copy shares it only while its pixels are the same.
+    uint64_t Stamp() const { return stamp; }
 
 private:
+    static uint64_t NewStamp();
+
     int width, height;
     std::vector<uint32_t> pixels;
+    uint64_t stamp = NewStamp();
 };
 
 // Draws on a bitmap: a solid brush and filled rectangles with no outline.
@@ -55,7 +67,26 @@ public:
     // the bitmap.
     void FillRect(const TRect& rect);
 
+    // Fills the first `count` cells of a block of `cols` x `rows` square
+    // cells, taken column by column: cell k is column k / rows and row
+    // k % rows of the block, covers `size` pixels each way from (left +
+    // column * size, top + row * size), clipped to the bitmap, and gets
+    // pixels[k] (a PixelOf value). The same pixels as a FillRect per cell in
+    // that order, written row by row straight into the buffer. The brush is
+    // left as it is. While the bitmap still holds what the last complete
+    // fill of the same block left, only the cells whose pixel changed are
+    // written.
+    void FillCells(int left, int top, int size, int cols, int rows, const uint32_t* pixels, int count);
+
 private:
+    // The cells of the last fill, and the bitmap content it left.
+    struct ShownCells {
+        int left = 0, top = 0, size = 0, cols = 0, rows = 0;
+        uint64_t stamp = 0;  // 0: nothing known
+        std::vector<uint32_t> pixels;
+    };
+
     TBitmap& bitmap;
     TColor brushColor = clWhite;
+    ShownCells shown;
 };

@@ -1,5 +1,9 @@
 #include "view/Display.h"
 
+#include <emmintrin.h>
+
+#include <vector>
+
 #include "toolkit/FloatMath.h"
 
 namespace {
@@ -12,21 +16,110 @@ int32_t Intensity(double v, double max, double range)
     return d < 0 ? 0 : d;
 }
 
-TRect CellRect(const FieldState& state, int32_t c, int32_t r)
+TColor GreenOf(double a, double max, double range) { return Intensity(a, max, range) << 8; }
+TColor StrongerOf(double a, double b, double max, double range)
 {
-    int32_t size = state.CellSize;
-    return {c * size, r * size, c * size + size, r * size + size};
+    return a > b ? GreenOf(a, max, range) : Intensity(b, max, range);
 }
 
-template <class ShadeOfCell>
-void PaintInterior(const FieldState& state, TCanvas& canvas, ShadeOfCell shadeOf)
-{
-    for (int32_t c = 1; c <= state.Cols - 2; ++c) {
-        for (int32_t r = 1; r <= state.Rows - 2; ++r) {
-            canvas.SetBrushColor(shadeOf(c, r));
-            canvas.FillRect(CellRect(state, c, r));
-        }
+// The intensities of a whole repaint share max and range, so most of them
+// can be had in doubles, two at a time: 255 - (v - max) * (255 / range)
+// lies within 2^-37 of the exact value, and so does the extended one, while
+// |(v - max) * 255 / range| is at most 4096. A value nearer than 2^-32 to
+// none of the integers from 1 up truncates (and clamps at 0) the same way
+// as the extended one. Lanes left over (those integers themselves, huge
+// quotients) are flagged for the extended rule; a zero range leaves every
+// cell to it, so the first one faults.
+class Intensities {
+public:
+    Intensities(double max, double range)
+        : exact(range == 0), max(_mm_set1_pd(max)), scale(_mm_set1_pd(range != 0 ? 255 / range : 0))
+    {
     }
+
+    bool AllExact() const { return exact; }
+
+    // The truncated, clamped intensities of v's two lanes as int32 in the
+    // low two lanes; `flagged` gets a bit per lane that needs the exact rule.
+    __m128i Two(__m128d v, int& flagged) const
+    {
+        const __m128d one = _mm_set1_pd(1), zero = _mm_setzero_pd();
+        const __m128d rounder = _mm_set1_pd(0x1.8p52);  // leaves the nearest integer in the low bits
+        __m128d quotient = _mm_mul_pd(_mm_sub_pd(v, max), scale);
+        __m128d d = _mm_sub_pd(_mm_set1_pd(255), quotient);
+        __m128d nearest = _mm_sub_pd(_mm_add_pd(d, rounder), rounder);
+        __m128d whole = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmplt_pd(d, nearest), one));
+        __m128d inRange = _mm_cmple_pd(Abs(quotient), _mm_set1_pd(4096));
+        __m128d nearInteger = _mm_and_pd(_mm_cmpge_pd(nearest, one),
+                                         _mm_cmple_pd(Abs(_mm_sub_pd(d, nearest)), _mm_set1_pd(0x1p-32)));
+        flagged = (~_mm_movemask_pd(inRange) & 3) | _mm_movemask_pd(nearInteger);
+        return _mm_cvttpd_epi32(_mm_max_pd(whole, zero));
+    }
+
+private:
+    static __m128d Abs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+
+    bool exact;
+    __m128d max, scale;
+};
+
+// PixelOf for the colour numbers in the low two lanes.
+__m128i PixelsOf(__m128i n)
+{
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    __m128i red = _mm_slli_epi32(_mm_and_si128(n, byte), 16);
+    __m128i green = _mm_and_si128(n, _mm_set1_epi32(0xFF00));
+    __m128i blue = _mm_and_si128(_mm_srli_epi32(n, 16), byte);
+    return _mm_or_si128(_mm_or_si128(red, green), _mm_or_si128(blue, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+// Paints every interior cell, column by column and row by row.
+// pairColours(a, b, r, flagged) gives the colour numbers of rows r and r + 1
+// of the column whose FieldA and FieldB are a and b, with the lanes that
+// need the exact rule flagged; exactColour(c, r) gives one by the exact rule. A fault stops the painting at its cell: the
+// cells before it are painted, the brush keeps the last colour set, and the
+// error goes on.
+template <class PairColours, class ExactColour>
+void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, PairColours pairColours,
+                   ExactColour exactColour)
+{
+    const int32_t cols = state.Cols - 2, rows = state.Rows - 2;
+    if (cols <= 0 || rows <= 0) return;
+    thread_local std::vector<uint32_t> buffer;
+    buffer.resize(static_cast<size_t>(cols) * rows);
+    uint32_t* const pixels = buffer.data();
+    int count = 0;
+    auto paint = [&] {
+        if (count == 0) return;
+        int32_t last = count - 1;
+        canvas.SetBrushColor(exactColour(1 + last / rows, 1 + last % rows));
+        canvas.FillCells(state.CellSize, state.CellSize, state.CellSize, cols, rows, pixels, count);
+    };
+    try {
+        for (int32_t c = 1; c <= cols; ++c) {
+            const double *a = state.FieldA[c], *b = state.FieldB[c];
+            for (int32_t r = 1; r <= rows;) {
+                if (!allExact && r < rows) {
+                    int flagged;
+                    __m128i colours = pairColours(a, b, r, flagged);
+                    if (!flagged) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[count]), PixelsOf(colours));
+                        count += 2;
+                        r += 2;
+                        continue;
+                    }
+                }
+                // A flagged pair, the last row of an odd column, or a zero
+                // range: one cell by the exact rule, then pairs again.
+                pixels[count++] = PixelOf(exactColour(c, r));
+                ++r;
+            }
+        }
+    } catch (...) {
+        paint();
+        throw;
+    }
+    paint();
 }
 
 }  // namespace
@@ -46,7 +139,7 @@ void ScanRange(FieldState& state)
 
 // The colour text "$0000" + hex(d, 2) + "00" reads back as d * 256; d never
 // exceeds 255 for green, since v lies within the span just scanned.
-TColor GreenShade(double v, double max, double range) { return Intensity(v, max, range) << 8; }
+TColor GreenShade(double v, double max, double range) { return GreenOf(v, max, range); }
 
 // The colour text "$000000" + hex(d, 2) reads back as d itself, so an
 // intensity above 255 spills into the green and blue bytes.
@@ -54,16 +147,29 @@ TColor RedShade(double v, double max, double range) { return Intensity(v, max, r
 
 void PaintField(const FieldState& state, TCanvas& canvas)
 {
-    PaintInterior(state, canvas, [&](int32_t c, int32_t r) {
-        return GreenShade(state.FieldA[c][r], state.MaxValue, state.Range);
-    });
+    const Intensities intensities(state.MaxValue, state.Range);
+    PaintInterior(
+        state, canvas, intensities.AllExact(),
+        [&](const double* a, const double*, int32_t r, int& flagged) {
+            __m128i d = intensities.Two(_mm_loadu_pd(a + r), flagged);
+            return _mm_slli_epi32(d, 8);
+        },
+        [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
 }
 
 void PaintFields(const FieldState& state, TCanvas& canvas)
 {
-    PaintInterior(state, canvas, [&](int32_t c, int32_t r) {
-        double a = state.FieldA[c][r], b = state.FieldB[c][r];
-        if (a > b) return GreenShade(a, state.MaxValue, state.Range);
-        return RedShade(b, state.MaxValue, state.Range);
-    });
+    const Intensities intensities(state.MaxValue, state.Range);
+    PaintInterior(
+        state, canvas, intensities.AllExact(),
+        [&](const double* columnA, const double* columnB, int32_t r, int& flagged) {
+            __m128d a = _mm_loadu_pd(columnA + r), b = _mm_loadu_pd(columnB + r);
+            __m128d green = _mm_cmpgt_pd(a, b);
+            __m128i d = intensities.Two(_mm_or_pd(_mm_and_pd(green, a), _mm_andnot_pd(green, b)), flagged);
+            __m128i greenLanes = _mm_shuffle_epi32(_mm_castpd_si128(green), _MM_SHUFFLE(3, 3, 2, 0));
+            return _mm_or_si128(_mm_and_si128(greenLanes, _mm_slli_epi32(d, 8)), _mm_andnot_si128(greenLanes, d));
+        },
+        [&](int32_t c, int32_t r) {
+            return StrongerOf(state.FieldA[c][r], state.FieldB[c][r], state.MaxValue, state.Range);
+        });
 }
