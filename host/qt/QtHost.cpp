@@ -23,6 +23,30 @@ QColor QColorOf(TColor color)
 
 QString QStringOf(const std::string& text) { return QString::fromStdString(text); }
 
+// The designed size includes the frame, but a window manager frames the
+// window only once it is mapped, so its margins are known (and the client
+// area can be fitted) at the first expose, not at show(). Fits once.
+class OuterSizeFit : public QObject {
+public:
+    OuterSizeFit(QWidget* window, QSize outer) : QObject(window), window(window), outer(outer) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            const QMargins frame = window->windowHandle()->frameMargins();
+            window->resize(outer.shrunkBy(frame));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window;
+    QSize outer;
+};
+
 // The form's font; the designed face is rare outside Windows, so similar
 // sans-serif faces stand in for it.
 QFont FontOf(const TFont& font)
@@ -165,11 +189,10 @@ void QtHost::Impl::BindTimer(TTimer& timer, QWidget* window)
 void QtHost::Run(TForm& mainForm)
 {
     QWidget* window = WindowOf(mainForm);
-    window->show();
-    // The designed size includes the frame, which is known only once shown.
-    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     const TFormLayout& layout = mainForm.Layout();
-    window->resize(layout.Width - frame.left() - frame.right(), layout.Height - frame.top() - frame.bottom());
+    window->winId();  // creates the native window, so there is one to watch
+    window->windowHandle()->installEventFilter(new OuterSizeFit(window, QSize(layout.Width, layout.Height)));
+    window->show();
     impl->app.exec();
 }
 
