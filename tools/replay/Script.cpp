@@ -1,9 +1,27 @@
 #include "tools/replay/Script.h"
 
+#include <cstdio>
 #include <limits>
 #include <vector>
 
 namespace {
+
+std::string Printable(const std::string& message)
+{
+    std::string text;
+    for (const unsigned char ch : message) {
+        if (ch >= 0x20 && ch != 0x7F) {
+            text += static_cast<char>(ch);
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+        text += escaped;
+    }
+    constexpr size_t kHead = 200, kTail = 100;
+    if (text.size() > kHead + kTail + 5) text = text.substr(0, kHead) + " ... " + text.substr(text.size() - kTail);
+    return text;
+}
 
 std::string_view TrimSpaces(std::string_view text)
 {
@@ -94,6 +112,8 @@ Command ParseRecord(std::string_view rest)
 }
 
 }  // namespace
+
+ScriptError::ScriptError(const std::string& message) : std::runtime_error(Printable(message)) {}
 
 std::optional<Command> ParseLine(std::string_view line)
 {

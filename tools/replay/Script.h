@@ -10,10 +10,13 @@
 
 // A fault of the script itself (a bad command or argument, a file that cannot
 // be written), as opposed to an error that the program reports. It is no
-// toolkit Exception, so event dispatch never mistakes it for one.
+// toolkit Exception, so event dispatch never mistakes it for one. Its message
+// quotes the script's text safely: control characters as \xHH (a NUL would
+// cut the message short, an escape sequence would drive the terminal), and a
+// very long message by its start and its end.
 class ScriptError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ScriptError(const std::string& message);
 };
 
 enum class ImageFormat { Ppm, Png };
