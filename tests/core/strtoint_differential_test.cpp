@@ -1,7 +1,6 @@
-// Text to integer against a second implementation written from the rule
-// alone: a grammar check on whole texts, then the digits accumulated wide
-// (no early stop), with the range checked at the end. A million generated
-// texts from the rule's alphabet must convert alike, in value and message.
+// Text to integer against the oracle of StrToIntOracle.h: a million texts
+// generated from the rule's alphabet must convert alike, in value and
+// message.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,76 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/StrToIntOracle.h"
 #include "toolkit/SysUtils.h"
 
 namespace {
 
-// ---- the oracle ------------------------------------------------------------
-
-bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool IsHexDigit(char ch) { return IsDecimalDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
-
-// `text` is one or more characters, each matching `digit`: the [class]+ of a
-// regular expression.
-template <class Class>
-bool OneOrMore(std::string_view text, Class digit)
-{
-    if (text.empty()) return false;
-    for (char ch : text)
-        if (!digit(ch)) return false;
-    return true;
-}
-
-std::string_view WithoutLeadingZeros(std::string_view digits)
-{
-    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
-    return digits;
-}
-
-unsigned __int128 Accumulate(std::string_view digits, unsigned base)
-{
-    unsigned __int128 value = 0;
-    for (char ch : digits) {
-        unsigned digit = IsDecimalDigit(ch) ? ch - '0' : (ch | 0x20) - 'a' + 10;
-        value = value * base + digit;
-    }
-    return value;
-}
-
-// Value of `text` by the rule, or nothing when the text is no integer.
-//   text    := " "* ( decimal | hex )
-//   decimal := [+-]? [0-9]+            within -2^31 .. 2^31-1
-//   hex     := ( "0x" | "0X" | "$" | "x" | "X" ) [0-9a-fA-F]+
-//              with at most 8 digits after the leading zeros, two's complement
-std::optional<int32_t> Oracle(std::string_view text)
-{
-    std::string_view rest = text;
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-
-    for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
-        if (!rest.starts_with(prefix)) continue;
-        std::string_view digits = rest.substr(prefix.size());
-        if (!OneOrMore(digits, IsHexDigit)) return std::nullopt;
-        std::string_view significant = WithoutLeadingZeros(digits);
-        if (significant.size() > 8) return std::nullopt;
-        uint64_t bits = static_cast<uint64_t>(Accumulate(significant, 16));
-        return static_cast<int32_t>(bits >= 0x80000000u ? static_cast<int64_t>(bits) - 0x100000000LL
-                                                        : static_cast<int64_t>(bits));
-    }
-
-    bool negative = false;
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-        negative = rest.front() == '-';
-        rest.remove_prefix(1);
-    }
-    if (!OneOrMore(rest, IsDecimalDigit)) return std::nullopt;
-    std::string_view significant = WithoutLeadingZeros(rest);
-    if (significant.size() > 10) return std::nullopt;  // more than 2^31 whatever the digits
-    __int128 magnitude = static_cast<__int128>(Accumulate(significant, 10));
-    __int128 value = negative ? -magnitude : magnitude;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<int32_t>(value);
-}
+using strtoint_oracle::Oracle;
 
 // The oracle on texts worked out by hand from the rule, so that a slip in it
 // cannot hide the same slip in the real conversion.
