@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""The real window on a real X server against verdigris-replay.
+
+Starts a private Xvfb (no window manager), opens `verdigris` on it, does a
+case's actions with xdotool as a person would (clicks on the buttons, typing
+into the edit box), takes screenshots from the X server and compares the
+picture area, pixel by pixel, with verdigris-replay's shot of the same
+actions. The cases are those whose picture does not depend on how many ticks
+ran, since the real timers and the virtual clock never tick alike. Finally
+the window is closed as a window manager would close it, and the program
+must exit with status 0.
+
+Usage: window_vs_replay.py VERDIGRIS VERDIGRIS_REPLAY CASE
+Exit status 0 on a match, 1 on a failure, 77 when Xvfb, xdotool or
+ImageMagick's import is missing (the test is then skipped).
+"""
+
+import ctypes
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# The window's designed place and outer size; with no window manager there is
+# no frame, so the client area starts at the window's corner.
+WINDOW = (162, 94, 670, 561)
+PICTURE = (16, 16, 601, 457)  # in the client area
+# Where to click: the centres of the controls, in the client area.
+CONTROLS = {"Start": (61, 500), "Flow toggle": (269, 500), "Frac": (357, 500), "Line": (445, 500),
+            "edit box": (524, 498)}
+
+# Each case: what a person does, as ("type", text), ("click", caption) and
+# ("wait", milliseconds). The replay script says the same.
+CASES = {
+    # Nothing painted yet: the picture area shows the window's face.
+    "unpainted": [("wait", 300)],
+    # "Frac" with walk length 0: every tick repaints the seeded field alike.
+    "frac_walk0": [("type", "0"), ("click", "Frac"), ("wait", 500)],
+    # Stopped again: the reseeding is not shown; the last frame stays.
+    "frac_walk0_stopped": [("type", "0"), ("click", "Frac"), ("wait", 500), ("click", "Frac"), ("wait", 300)],
+    # "Line" with walk length 0: both fields halve at every tick, which
+    # changes no shade, since every shade is relative to the scanned span.
+    "line_walk0": [("type", "0"), ("click", "Line"), ("wait", 1000)],
+}
+
+SKIP = 77
+
+
+class Failure(Exception):
+    pass
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def start_xvfb():
+    """A private X server on a display number it picks itself."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def find_window(program, env):
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode} before showing its window")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
+                               capture_output=True, text=True, env=env).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    raise Failure("the window Form1 did not appear")
+
+
+def geometry(window, env):
+    values = dict(line.split("=", 1) for line in run(["xdotool", "getwindowgeometry", "--shell", window],
+                                                     env=env).split())
+    return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def act(window, action, env):
+    kind, value = action
+    if kind == "wait":
+        time.sleep(value / 1000)
+        return
+    if kind == "type":
+        x, y = CONTROLS["edit box"]
+        run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=env)
+        run(["xdotool", "key", "ctrl+a"], env=env)
+        run(["xdotool", "type", "--delay", "20", value], env=env)
+        return
+    x, y = CONTROLS[value]
+    run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=env)
+
+
+def replay_script(actions, shot):
+    lines = []
+    for kind, value in actions:
+        lines.append({"type": f"type {value}", "click": f"click {value}", "wait": f"wait {value}"}[kind])
+    return "\n".join(lines + [f"shot {shot}", ""])
+
+
+def read_ppm(path):
+    """Width, height and RGB bytes of a binary PPM with maxval 255."""
+    with open(path, "rb") as file:
+        data = file.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or maxval != 255:
+        raise Failure(f"{path}: not a binary PPM with maxval 255")
+    pixels = data[at + 1:at + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise Failure(f"{path}: short pixel data")
+    return width, height, pixels
+
+
+def crop(image, left, top, width, height):
+    full_width, _, pixels = image
+    rows = [pixels[((top + y) * full_width + left) * 3:((top + y) * full_width + left + width) * 3]
+            for y in range(height)]
+    return width, height, b"".join(rows)
+
+
+def write_ppm(path, image):
+    width, height, pixels = image
+    with open(path, "wb") as file:
+        file.write(b"P6\n%d %d\n255\n" % (width, height) + pixels)
+
+
+def differences(a, b):
+    width = a[0]
+    return [(i // 3 % width, i // 3 // width) for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3]]
+
+
+def picture_area(window_box, env, folder):
+    """The picture area as the X server shows it now."""
+    shot = os.path.join(folder, "screen.ppm")
+    run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env=env)
+    left, top = window_box[0] + PICTURE[0], window_box[1] + PICTURE[1]
+    return crop(read_ppm(shot), left, top, PICTURE[2], PICTURE[3])
+
+
+def close_window(window, env):
+    """Sends WM_DELETE_WINDOW, as a window manager does when a person closes it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    display = x11.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display to close the window")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window)
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def check(verdigris, replay, case, folder):
+    actions = CASES[case]
+    script = os.path.join(folder, "case.replay")
+    with open(script, "w") as file:
+        file.write(replay_script(actions, "replay.ppm"))
+    subprocess.run([replay, script], check=True, cwd=folder, capture_output=True)
+    expected = read_ppm(os.path.join(folder, "replay.ppm"))
+
+    server, display = start_xvfb()
+    env = {key: value for key, value in os.environ.items() if key != "QT_QPA_PLATFORM"}
+    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    program = None
+    try:
+        program = subprocess.Popen([verdigris], env=env, cwd=folder, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        window = find_window(program, env)
+        box = geometry(window, env)
+        if box != WINDOW:
+            raise Failure(f"the window is at {box[:2]}, {box[2]} x {box[3]}; designed: {WINDOW[:2]}, "
+                          f"{WINDOW[2]} x {WINDOW[3]}")
+        time.sleep(0.5)  # let the first expose be painted before the first click
+        for action in actions:
+            act(window, action, env)
+        # The pointer off the window, so that it shows nowhere near the picture.
+        run(["xdotool", "mousemove", "1000", "750"], env=env)
+
+        # Painting reaches the screen at the next repaint: look until it shows.
+        deadline = time.monotonic() + 10
+        while True:
+            shown = picture_area(box, env, folder)
+            if shown == expected or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        for attempt in ("first", "second"):
+            if attempt == "second":  # the picture must not depend on the number of ticks
+                time.sleep(0.5)
+                shown = picture_area(box, env, folder)
+            if shown != expected:
+                window_file = f"e2e-{case}-window.ppm"
+                write_ppm(window_file, shown)
+                write_ppm(f"e2e-{case}-replay.ppm", expected)
+                wrong = differences(shown, expected)
+                raise Failure(f"{attempt} look: {len(wrong)} of {PICTURE[2] * PICTURE[3]} pixels differ, first at "
+                              f"{wrong[:5]}; saved {window_file} and e2e-{case}-replay.ppm in {os.getcwd()}")
+
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode} during the case")
+        close_window(window, env)
+        try:
+            status = program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("verdigris did not exit after its window was closed")
+        output = program.stdout.read().decode(errors="replace")
+        if status != 0:
+            raise Failure(f"verdigris exited with status {status} after its window was closed:\n{output}")
+    finally:
+        if program and program.poll() is None:
+            program.kill()
+            program.wait()
+        server.terminate()
+        server.wait()
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
+        print(__doc__.strip(), file=sys.stderr)
+        print("cases: " + ", ".join(CASES), file=sys.stderr)
+        return 2
+    missing = [tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIP
+    verdigris, replay, case = sys.argv[1:]
+    with tempfile.TemporaryDirectory(prefix="verdigris-e2e-") as folder:
+        try:
+            check(verdigris, replay, case, folder)
+        except (Failure, subprocess.CalledProcessError) as problem:
+            detail = getattr(problem, "stderr", None)
+            print(f"{case}: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
+            return 1
+    print(f"{case}: the window's picture area equals the replay's shot")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
