@@ -1,6 +1,7 @@
 #include "sim/LineWalkers.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "app/Unit1.h"
@@ -18,14 +19,88 @@ int32_t StepAlong(Extended component)
     return component < 0 ? -step : step;
 }
 
-// Torus wrap of a coordinate that moved by at most one cell.
-int32_t Wrap(int32_t i, int32_t count)
+// The ten turns' first term t * pi * 0.1, worked out once with the same
+// operations and precision as the step would.
+struct Turns {
+    Turns()
+    {
+        for (int t = 0; t < 10; ++t) value[t] = t * kPi * 0.1L;
+    }
+    Extended value[10];
+};
+const Turns kTurns;
+
+// Torus wrap of a coordinate that moved by at most one cell from [0, count).
+int32_t WrapStep(int32_t i, int32_t count)
 {
-    if (i < 0) i += count;
-    return i % count;
+    if (i < 0) return i + count;
+    return i == count ? 0 : i;
+}
+
+// Every decision boundary of the move (where a component's sign changes or
+// its size passes a half) lies at a multiple of 30 degrees, so the sector
+// of 30 degrees the heading lies in decides the move. Sector s spans s to
+// s + 1 times pi / 6; its move, from s = 0 counterclockwise:
+constexpr HeadingMove kSectorMoves[12] = {{1, 0},  {1, 1},  {0, 1},   {0, 1},   {-1, 1}, {-1, 0},
+                                          {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};
+
+// The heading's sector comes from its bits, in integer arithmetic, so it
+// does not compete with the extended turn for the floating-point units. A
+// float heading is m * 2^e with m < 2^24; for 2^-40 <= |h| < 2^24, m times
+// 6 / pi in 62-bit fixed point, shifted by e, gives |h| * 6 / pi to within
+// 2^-38, so a fraction at least 2^-20 from 0 and from 1 has the exact
+// multiple's sector. Headings nearer a boundary, and smaller or larger
+// ones, take the cosine and sine themselves.
+constexpr uint64_t kSixOverPiFixed62 = 0x7A3B2292BAB30FDF;  // round(6 / pi * 2^62)
+constexpr uint64_t kFractionBits = 62;
+constexpr uint64_t kMargin = uint64_t{1} << (kFractionBits - 20);
+
+// The move by the cosine and sine themselves.
+[[gnu::noinline]] HeadingMove MoveByCosineAndSine(float heading)
+{
+    return {StepAlong(std::cos(Extended(heading))), StepAlong(std::sin(Extended(heading)))};
+}
+
+[[gnu::always_inline]] inline HeadingMove SectorMove(float heading)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &heading, sizeof bits);
+    const uint32_t exponent = bits >> 23 & 0xFF;  // |h| = m * 2^(exponent - 150)
+    if (exponent >= 87 && exponent <= 150) {
+        const uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
+        const auto product = static_cast<unsigned __int128>(mantissa) * kSixOverPiFixed62;
+        const auto sectors = product >> (150 - exponent);  // |h| * 6 / pi in units of 2^-62
+        const uint64_t fraction = static_cast<uint64_t>(sectors) & ((uint64_t{1} << kFractionBits) - 1);
+        if (fraction > kMargin && fraction < (uint64_t{1} << kFractionBits) - kMargin) {
+            const auto whole = static_cast<uint32_t>(sectors >> kFractionBits) % 12;
+            // Below 0 the sector counts down from 11: floor(-n - f) is -n - 1.
+            return kSectorMoves[bits >> 31 ? 11 - whole : whole];
+        }
+    }
+    return MoveByCosineAndSine(heading);
+}
+
+// Adds the velocity to a walker's cell and clamps it to [0, ceiling]. For a
+// velocity of +1 or -1 and a cell of 0 or of magnitude from 2^-10 to 2^62,
+// the exact sum has at most 64 significant bits, so the extended sum is
+// exact and one rounding to double, in doubles, gives the same value.
+void Deposit(double& cell, double velocity, double ceiling)
+{
+    double value = cell, magnitude = std::fabs(value);
+    double sum;
+    // Bitwise, not short-circuit: one branch, taken the same way nearly always.
+    if ((std::fabs(velocity) == 1) & (((magnitude >= 0x1p-10) & (magnitude < 0x1p62)) | (value == 0)))
+        sum = velocity + value;
+    else
+        sum = StoreDouble(Extended(velocity) + value);
+    if (sum < 0) sum = 0;
+    if (sum >= ceiling) sum = ceiling;
+    cell = sum;
 }
 
 }  // namespace
+
+HeadingMove MoveAlong(float heading) { return SectorMove(heading); }
 
 void Decay(FieldState& state)
 {
@@ -39,23 +114,51 @@ void Decay(FieldState& state)
 
 float StartingHeading(RandomSource& random) { return StoreSingle((random.Next() % 10) * 2 * kPi * 0.1L); }
 
+// The heading's turns depend on the draws alone, and the deposits on the
+// moves alone, so the turns run a few steps ahead of the deposits: the
+// turn's chain of extended operations then overlaps the moves and deposits
+// instead of waiting for them. Started on the grid, a walker stays on it
+// (the grid is a torus), so the walk makes all its steps and all its draws;
+// only a deposit that overflows (a velocity far from +1 or -1) stops it
+// early, and then the draws are made again up to that step.
 void DirectedWalk(FieldState& state, RandomSource& random, int k, int32_t steps, float heading)
 {
     Grid& grid = k == 0 ? state.FieldA : state.FieldB;
-    int32_t& x = state.WalkerX[k];
-    int32_t& y = state.WalkerY[k];
-    while (steps > 0 && x >= 0 && x < state.Cols && y >= 0 && y < state.Rows) {
-        double& cell = grid[x][y];
-        cell = StoreDouble(Extended(state.Velocity[x][y]) + cell);
-        if (cell < 0) cell = 0;
-        if (cell >= state.Ceiling) cell = state.Ceiling;
+    const int32_t cols = state.Cols, rows = state.Rows;
+    const double ceiling = state.Ceiling;
+    int32_t& walkerX = state.WalkerX[k];
+    int32_t& walkerY = state.WalkerY[k];
+    int32_t x = walkerX, y = walkerY;
+    if (steps <= 0 || x < 0 || x >= cols || y < 0 || y >= rows) return;
 
-        heading = StoreSingle((random.Next() % 10) * kPi * 0.1L + (Extended(heading) - kPi / 2));
-
-        x = Wrap(x + StepAlong(std::cos(Extended(heading))), state.Cols);
-        y = Wrap(y + StepAlong(std::sin(Extended(heading))), state.Rows);
-        --steps;
+    constexpr int32_t kAhead = 16;  // a power of two
+    HeadingMove ahead[kAhead];
+    RandomSource draws = random;  // a local copy stays in a register
+    int32_t turned = 0;
+    for (; turned < steps && turned < kAhead; ++turned) {
+        heading = StoreSingle(kTurns.value[draws.Next() % 10] + (Extended(heading) - kPi / 2));
+        ahead[turned] = SectorMove(heading);
     }
+    int32_t step = 0;
+    try {
+        for (; step < steps; ++step) {
+            Deposit(grid[x][y], state.Velocity[x][y], ceiling);
+            HeadingMove move = ahead[step & (kAhead - 1)];
+            if (turned < steps) {  // refills the slot just read
+                heading = StoreSingle(kTurns.value[draws.Next() % 10] + (Extended(heading) - kPi / 2));
+                ahead[turned & (kAhead - 1)] = SectorMove(heading);
+                ++turned;
+            }
+            x = WrapStep(x + move.dx, cols);
+            y = WrapStep(y + move.dy, rows);
+        }
+    } catch (...) {
+        walkerX = x, walkerY = y;
+        for (int32_t i = 0; i < step; ++i) random.Next();
+        throw;
+    }
+    random = draws;
+    walkerX = x, walkerY = y;
 }
 
 void TForm1::Button4Click(TObject*)

@@ -11,6 +11,14 @@ void Decay(FieldState& state);
 // One of the ten angles 0, 0.2 pi, ..., 1.8 pi, in single precision.
 float StartingHeading(RandomSource& random);
 
+// The neighbour a heading points at: dx is the sign of its cosine where that
+// is at least a half in size, else 0; dy the same of its sine. The same move
+// as the long double cosine and sine give, for every float heading.
+struct HeadingMove {
+    int32_t dx, dy;
+};
+HeadingMove MoveAlong(float heading);
+
 // Walker k's walk of `steps` steps from its current cell: deposit its
 // velocity, clamp the cell to [0, Ceiling], turn by a random angle from
 // -0.5 pi to +0.4 pi, move to the neighbour the heading points at.

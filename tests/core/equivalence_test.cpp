@@ -5,12 +5,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
+#include <atomic>
+#include <cfloat>
+#include <functional>
 #include <typeinfo>
 
 #include "Session.h"
+#include "sim/LineWalkers.h"
+#include "sim/RandomWalk.h"
 #include "view/Display.h"
 
 namespace {
@@ -276,6 +284,310 @@ TEST(CellFills, MatchOneRectanglePerCellWhateverHappensBetween)
         for (int y = 0; y < fast.Height(); ++y)
             for (int x = 0; x < fast.Width(); ++x) differing += (fast.Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
         ASSERT_EQ(differing, 0);
+    }
+}
+
+// ---- Walks -------------------------------------------------------------------
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+double PlainStore(long double value)
+{
+    auto stored = static_cast<double>(value);
+    if (std::isinf(stored)) throw EOverflow();
+    return stored;
+}
+
+// The "Frac" walk: deposit, reverse at the bounds, two draws, no wrap.
+void PlainRandomWalk(FieldState& f, RandomSource& random, int32_t c, int32_t r, int32_t steps)
+{
+    while (!(steps <= 0 || c < 0 || c >= f.Cols || r < 0 || r >= f.Rows)) {
+        f.FieldA[c][r] = PlainStore(static_cast<long double>(f.Velocity[c][r]) + f.FieldA[c][r]);
+        if (f.FieldA[c][r] < 0 || f.FieldA[c][r] >= f.Ceiling) f.Velocity[c][r] = -f.Velocity[c][r];
+        c = c + (random.Next() % 3) - 1;
+        r = r + (random.Next() % 3) - 1;
+        steps = steps - 1;
+    }
+}
+
+// The "Line" walk: deposit, clamp, turn with extended intermediates stored
+// as a float, move by the long double cosine and sine, wrap.
+void PlainDirectedWalk(FieldState& f, RandomSource& random, int k, int32_t steps, float heading)
+{
+    Grid& grid = k == 0 ? f.FieldA : f.FieldB;
+    int32_t& x = f.WalkerX[k];
+    int32_t& y = f.WalkerY[k];
+    while (!(steps <= 0 || x < 0 || x >= f.Cols || y < 0 || y >= f.Rows)) {
+        grid[x][y] = PlainStore(static_cast<long double>(f.Velocity[x][y]) + grid[x][y]);
+        if (grid[x][y] < 0) grid[x][y] = 0;
+        if (grid[x][y] >= f.Ceiling) grid[x][y] = f.Ceiling;
+        heading = static_cast<float>((random.Next() % 10) * kPi * 0.1L + (static_cast<long double>(heading) - kPi / 2));
+        long double cx = std::cos(static_cast<long double>(heading)), sy = std::sin(static_cast<long double>(heading));
+        int32_t dx = std::fabs(cx) >= 0.5L ? 1 : 0;
+        if (cx < 0) dx = -dx;
+        x = x + dx;
+        if (x < 0) x = x + f.Cols;
+        x = x % f.Cols;
+        int32_t dy = std::fabs(sy) >= 0.5L ? 1 : 0;
+        if (sy < 0) dy = -dy;
+        y = y + dy;
+        if (y < 0) y = y + f.Rows;
+        y = y % f.Rows;
+        steps = steps - 1;
+    }
+}
+
+void ExpectSameGrid(const Grid& fast, const Grid& plain, int32_t cols, int32_t rows, const char* name)
+{
+    int differing = 0;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            if (!SameBits(fast[c][r], plain[c][r]) && differing++ < 3)
+                ADD_FAILURE() << name << "[" << c << "][" << r << "]: " << fast[c][r] << " not " << plain[c][r];
+    EXPECT_EQ(differing, 0) << name;
+}
+
+void ExpectSameState(const FieldState& fast, const FieldState& plain)
+{
+    ExpectSameGrid(fast.FieldA, plain.FieldA, plain.Cols, plain.Rows, "FieldA");
+    ExpectSameGrid(fast.FieldB, plain.FieldB, plain.Cols, plain.Rows, "FieldB");
+    ExpectSameGrid(fast.Velocity, plain.Velocity, plain.Cols, plain.Rows, "Velocity");
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(fast.WalkerX[k], plain.WalkerX[k]) << "walker " << k;
+        EXPECT_EQ(fast.WalkerY[k], plain.WalkerY[k]) << "walker " << k;
+    }
+}
+
+void ExpectSameDraws(const RandomSource& fast, const RandomSource& plain)
+{
+    EXPECT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0) << "the random sources have drawn differently";
+}
+
+// Grids as the modes leave them, and stranger ones: reversed velocities,
+// values at and beyond the ceiling, tiny and huge ones.
+FieldState RandomWalkState(std::mt19937_64& random, int32_t cols, int32_t rows)
+{
+    FieldState f = SmallState(cols, rows);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int kind = static_cast<int>(random() % 4);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            double pick = unit(random);
+            for (Grid* grid : {&f.FieldA, &f.FieldB}) {
+                double& v = (*grid)[c][r];
+                v = kind == 0   ? (random() % 10) / 10.0
+                    : kind == 1 ? std::floor(unit(random) * 1002) - 1
+                    : kind == 2 ? std::ldexp(unit(random), -static_cast<int>(random() % 60))
+                                : (pick < 0.1 ? 1e300 : pick < 0.2 ? -3.5 : 999.5 + unit(random));
+            }
+            f.Velocity[c][r] = random() % 4 == 0 ? -1.0 : 1.0;
+        }
+    return f;
+}
+
+struct WalkSize {
+    int32_t cols, rows;
+};
+
+class Walks : public testing::TestWithParam<WalkSize> {};
+
+TEST_P(Walks, RandomWalkMatchesThePlainWalk)
+{
+    const WalkSize size = GetParam();
+    std::mt19937_64 random(7);
+    RandomSource fastDraws, plainDraws;
+    for (int run = 0; run < 300 && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        FieldState fast = RandomWalkState(random, size.cols, size.rows), plain = fast;
+        int32_t c = static_cast<int32_t>(random() % (size.cols + 2)) - 1;
+        int32_t r = static_cast<int32_t>(random() % (size.rows + 2)) - 1;
+        int32_t steps = run % 10 == 0 ? -static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 20000);
+        RandomWalk(fast, fastDraws, c, r, steps);
+        PlainRandomWalk(plain, plainDraws, c, r, steps);
+        ExpectSameState(fast, plain);
+        ExpectSameDraws(fastDraws, plainDraws);
+    }
+}
+
+TEST_P(Walks, DirectedWalkMatchesThePlainWalk)
+{
+    const WalkSize size = GetParam();
+    std::mt19937_64 random(8);
+    RandomSource fastDraws, plainDraws;
+    for (int run = 0; run < 200 && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        FieldState fast = RandomWalkState(random, size.cols, size.rows);
+        for (int k = 0; k < 2; ++k) {
+            fast.WalkerX[k] = static_cast<int32_t>(random() % size.cols);
+            fast.WalkerY[k] = static_cast<int32_t>(random() % size.rows);
+        }
+        FieldState plain = fast;
+        // The starting headings a tick draws, and any float at all: small,
+        // near the sector boundaries, huge.
+        float heading;
+        switch (run % 4) {
+        case 0:
+            heading = StartingHeading(fastDraws);
+            StartingHeading(plainDraws);
+            break;
+        case 1: heading = static_cast<float>(static_cast<double>(random() % 12) * std::numbers::pi / 6); break;
+        case 2: heading = std::ldexp(static_cast<float>(random() % 1000000) - 5e5f, static_cast<int>(random() % 90) - 20); break;
+        default: heading = static_cast<float>(random() % 200000) - 100000.0f; break;
+        }
+        int k = static_cast<int>(random() % 2);
+        int32_t steps = run % 10 == 0 ? -static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 20000);
+        DirectedWalk(fast, fastDraws, k, steps, heading);
+        PlainDirectedWalk(plain, plainDraws, k, steps, heading);
+        ExpectSameState(fast, plain);
+        ExpectSameDraws(fastDraws, plainDraws);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Walks, testing::Values(WalkSize{100, 76}, WalkSize{7, 5}, WalkSize{1, 1}, WalkSize{2, 3}),
+                         [](const testing::TestParamInfo<WalkSize>& info) {
+                             return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+                         });
+
+// A long "Line" walk at the designed size, whose heading drifts far from 0.
+TEST(Walks, LongDirectedWalkMatchesThePlainWalk)
+{
+    std::mt19937_64 random(9);
+    FieldState fast = RandomWalkState(random, 100, 76);
+    fast.WalkerX[0] = 50;
+    fast.WalkerY[0] = 38;
+    FieldState plain = fast;
+    RandomSource fastDraws, plainDraws;
+    DirectedWalk(fast, fastDraws, 0, 3'000'000, 0.0f);
+    PlainDirectedWalk(plain, plainDraws, 0, 3'000'000, 0.0f);
+    ExpectSameState(fast, plain);
+    ExpectSameDraws(fastDraws, plainDraws);
+}
+
+// ---- The heading's move -------------------------------------------------------
+
+HeadingMove PlainMove(float heading)
+{
+    long double cx = std::cos(static_cast<long double>(heading)), sy = std::sin(static_cast<long double>(heading));
+    int32_t dx = std::fabs(cx) >= 0.5L ? 1 : 0, dy = std::fabs(sy) >= 0.5L ? 1 : 0;
+    return {cx < 0 ? -dx : dx, sy < 0 ? -dy : dy};
+}
+
+// Runs check(i) for i in [0, count) on every core; returns how many failed
+// and the first failing float.
+struct SweepResult {
+    long failures = 0;
+    float first = 0;
+};
+
+SweepResult Sweep(int64_t count, const std::function<float(int64_t)>& headingAt)
+{
+    std::atomic<long> failures{0};
+    std::atomic<int64_t> next{0};
+    std::atomic<uint32_t> first{0};
+    auto work = [&] {
+        constexpr int64_t kChunk = 1 << 14;
+        for (int64_t start; (start = next.fetch_add(kChunk)) < count;) {
+            for (int64_t i = start; i < std::min(count, start + kChunk); ++i) {
+                float h = headingAt(i);
+                HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
+                if (fast.dx != plain.dx || fast.dy != plain.dy) {
+                    uint32_t bits;
+                    std::memcpy(&bits, &h, sizeof bits);
+                    if (failures++ == 0) first = bits;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads(std::max(1u, std::min(16u, std::thread::hardware_concurrency())));
+    for (auto& thread : threads) thread = std::thread(work);
+    for (auto& thread : threads) thread.join();
+    SweepResult result;
+    result.failures = failures;
+    uint32_t bits = first;
+    std::memcpy(&result.first, &bits, sizeof bits);
+    return result;
+}
+
+// A well-mixed 64-bit value for each index (splitmix64).
+uint64_t Mixed(uint64_t i)
+{
+    uint64_t z = i * 0x9E3779B97F4A7C15u + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+float FloatOfBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The float `offset` floats above f (below for a negative offset), counting
+// across zero.
+float Step(float f, int64_t offset)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    int64_t ordered = bits >> 31 ? -static_cast<int64_t>(bits & 0x7FFFFFFF) : static_cast<int64_t>(bits);
+    ordered += offset;
+    return FloatOfBits(ordered < 0 ? static_cast<uint32_t>(-ordered) | 0x80000000u : static_cast<uint32_t>(ordered));
+}
+
+// The nearest float to k * pi / 6, stepped by `offset` floats.
+float NearBoundary(int64_t k, int offset) { return Step(static_cast<float>(static_cast<long double>(k) * kPi / 6), offset); }
+
+// The move is decided by the heading's 30-degree sector where that is safe;
+// these sweeps show it matches the long double cosine and sine.
+TEST(HeadingMove, MatchesTheCosineAndSineNearEveryBoundaryUpTo64)
+{
+    // k * pi / 6 up to 64 in size, and 4096 floats on each side.
+    constexpr int kSide = 4096, kBoundaries = 122;
+    SweepResult result = Sweep((2 * kBoundaries + 1) * (2 * kSide + 1), [](int64_t i) {
+        int64_t k = i / (2 * kSide + 1) - kBoundaries;
+        return NearBoundary(k, static_cast<int>(i % (2 * kSide + 1)) - kSide);
+    });
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+}
+
+TEST(HeadingMove, MatchesTheCosineAndSineAcrossEveryBinadeUpTo64)
+{
+    // Every 257th float from 0 up to 64 (bits 0x42800000), both signs: every
+    // binade, with mantissas spread over all their residues.
+    constexpr int64_t kTop = 0x42800000, kStride = 257;
+    SweepResult result = Sweep(2 * (kTop / kStride + 1), [](int64_t i) {
+        auto bits = static_cast<uint32_t>((i / 2) * kStride);
+        return FloatOfBits(i % 2 ? bits | 0x80000000u : bits);
+    });
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+}
+
+TEST(HeadingMove, MatchesTheCosineAndSineBesideLargeBoundaries)
+{
+    // Both floats beside k * pi / 6 for every k up to 2^18, and for random k
+    // up to the boundary below 2^24, both signs.
+    constexpr int64_t kEvery = 1 << 18, kRandom = 1 << 20;
+    SweepResult result = Sweep(4 * (kEvery + kRandom), [](int64_t i) {
+        int64_t n = i / 4;
+        int64_t k = n < kEvery ? n : static_cast<int64_t>(Mixed(static_cast<uint64_t>(n)) % 32035000);
+        return NearBoundary(i % 2 ? -k : k, (i / 2) % 2 ? 1 : -1);
+    });
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+}
+
+TEST(HeadingMove, MatchesTheCosineAndSineForAnyFloat)
+{
+    // Random finite floats of every size, tiny to huge.
+    SweepResult result = Sweep(1 << 21, [](int64_t i) {
+        auto bits = static_cast<uint32_t>(Mixed(static_cast<uint64_t>(i)));
+        float h = FloatOfBits(bits);
+        return std::isfinite(h) ? h : 0.0f;
+    });
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+    for (float h : {0.0f, -0.0f, FLT_MIN, -FLT_MIN, 0x1p-40f, 0x1p24f, -0x1p24f, 0x1p25f, FLT_MAX, -FLT_MAX}) {
+        HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
+        EXPECT_TRUE(fast.dx == plain.dx && fast.dy == plain.dy) << h;
     }
 }
 
