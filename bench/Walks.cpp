@@ -1,6 +1,8 @@
 // Walk throughput at lengths 10^3 to 10^7, in steps per second.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "BenchState.h"
 #include "sim/LineWalkers.h"
 #include "sim/RandomWalk.h"
@@ -31,17 +33,19 @@ void BM_RandomWalk(benchmark::State& state)
     RandomSource random;
     SeedFields(fields, random);
     int64_t taken = 0;
+    // Timed by hand around the walk alone: counting its steps is not timed.
     for (auto _ : state) {
         RandomSource before = random;
+        auto start = std::chrono::steady_clock::now();
         RandomWalk(fields, random, fields.Cols / 2, fields.Rows / 2, length);
-        state.PauseTiming();
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         taken += StepsTaken(before, fields, fields.Cols / 2, fields.Rows / 2, length);
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(taken);
     state.counters["steps"] = benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RandomWalk)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RandomWalk)->RangeMultiplier(10)->Range(1000, 10'000'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One "Line" walker: the torus keeps it on the grid, so it runs its full length.
 void BM_DirectedWalk(benchmark::State& state)

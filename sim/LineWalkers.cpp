@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/Unit1.h"
+#include "sim/Deposit.h"
 #include "toolkit/FloatMath.h"
 #include "view/Display.h"
 
@@ -80,19 +81,10 @@ constexpr uint64_t kMargin = uint64_t{1} << (kFractionBits - 20);
     return MoveByCosineAndSine(heading);
 }
 
-// Adds the velocity to a walker's cell and clamps it to [0, ceiling]. For a
-// velocity of +1 or -1 and a cell of 0 or of magnitude from 2^-10 to 2^62,
-// the exact sum has at most 64 significant bits, so the extended sum is
-// exact and one rounding to double, in doubles, gives the same value.
+// Adds the velocity to a walker's cell and clamps it to [0, ceiling].
 void Deposit(double& cell, double velocity, double ceiling)
 {
-    double value = cell, magnitude = std::fabs(value);
-    double sum;
-    // Bitwise, not short-circuit: one branch, taken the same way nearly always.
-    if ((std::fabs(velocity) == 1) & (((magnitude >= 0x1p-10) & (magnitude < 0x1p62)) | (value == 0)))
-        sum = velocity + value;
-    else
-        sum = StoreDouble(Extended(velocity) + value);
+    double sum = DepositSum(velocity, cell);
     if (sum < 0) sum = 0;
     if (sum >= ceiling) sum = ceiling;
     cell = sum;

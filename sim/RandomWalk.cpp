@@ -1,17 +1,28 @@
 #include "sim/RandomWalk.h"
 
 #include "app/Unit1.h"
+#include "sim/Deposit.h"
 #include "toolkit/FloatMath.h"
 #include "view/Display.h"
 
 void RandomWalk(FieldState& state, RandomSource& random, int32_t c, int32_t r, int32_t steps)
 {
-    while (steps > 0 && c >= 0 && c < state.Cols && r >= 0 && r < state.Rows) {
+    const int32_t cols = state.Cols, rows = state.Rows;
+    const double ceiling = state.Ceiling;
+    // A local copy of the source stays in a register; it goes back however
+    // the walk ends.
+    RandomSource draws = random;
+    struct WriteBack {
+        RandomSource &from, &to;
+        ~WriteBack() { to = from; }
+    } writeBack{draws, random};
+    while (steps > 0 && c >= 0 && c < cols && r >= 0 && r < rows) {
         double& cell = state.FieldA[c][r];
-        cell = StoreDouble(Extended(state.Velocity[c][r]) + cell);
-        if (cell < 0 || cell >= state.Ceiling) state.Velocity[c][r] = -state.Velocity[c][r];
-        c += random.Next() % 3 - 1;
-        r += random.Next() % 3 - 1;
+        double& velocity = state.Velocity[c][r];
+        cell = DepositSum(velocity, cell);
+        if (cell < 0 || cell >= ceiling) velocity = -velocity;
+        c += draws.Next() % 3 - 1;
+        r += draws.Next() % 3 - 1;
         --steps;
     }
 }
