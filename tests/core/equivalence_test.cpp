@@ -18,6 +18,7 @@
 
 #include "Session.h"
 #include "sim/LineWalkers.h"
+#include "sim/NeighbourSum.h"
 #include "sim/RandomWalk.h"
 #include "view/Display.h"
 
@@ -588,6 +589,111 @@ TEST(HeadingMove, MatchesTheCosineAndSineForAnyFloat)
     for (float h : {0.0f, -0.0f, FLT_MIN, -FLT_MIN, 0x1p-40f, 0x1p24f, -0x1p24f, 0x1p25f, FLT_MAX, -FLT_MAX}) {
         HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
         EXPECT_TRUE(fast.dx == plain.dx && fast.dy == plain.dy) << h;
+    }
+}
+
+// ---- Neighbour step ------------------------------------------------------------
+
+// One in-place step: each cell's running sum of its four diagonal
+// neighbours, each term stored as a double, reversing a neighbour whose term
+// took the sum out of [0, Ceiling]; then a quarter of the sum plus Bias,
+// as the cell's value or added to it.
+void PlainNeighbourStep(FieldState& f, bool flow)
+{
+    for (int c = 0; c < f.Cols; ++c) {
+        for (int r = 0; r < f.Rows; ++r) {
+            double sum = 0;
+            for (int dc : {-1, +1}) {
+                for (int dr : {-1, +1}) {
+                    int n = c + dc, m = r + dr;
+                    if (n == -1) n = f.Cols - 1;
+                    if (n == f.Cols) n = 0;
+                    if (m == -1) m = f.Rows - 1;
+                    if (m == f.Rows) m = 0;
+                    sum = PlainStore(sum + static_cast<long double>(f.Velocity[n][m]) * f.FieldA[n][m]);
+                    if (sum > f.Ceiling || sum < 0) f.Velocity[n][m] = -f.Velocity[n][m];
+                }
+            }
+            long double amount = static_cast<long double>(sum) * 0.25 + f.Bias;
+            f.FieldA[c][r] = PlainStore(flow ? amount : f.FieldA[c][r] + amount);
+        }
+    }
+}
+
+// Steps both ways from the same state and compares everything, fault included.
+void StepBoth(FieldState& fast, FieldState& plain, bool flow)
+{
+    std::string fastFault = FaultOf([&] { NeighbourStep(fast, flow); });
+    std::string plainFault = FaultOf([&] { PlainNeighbourStep(plain, flow); });
+    EXPECT_EQ(fastFault, plainFault);
+    ExpectSameState(fast, plain);
+}
+
+// "Start" as it runs: seeded, then stepped with the flow on or off, toggled
+// now and then, through the overflow and the ticks that keep meeting it.
+struct StepRun {
+    const char* name;
+    int32_t cols, rows;
+    int flowPattern;  // 0 off, 1 on, 2 toggled every 37 steps, 3 on 30 of every 31
+    int steps;
+};
+
+class NeighbourSteps : public testing::TestWithParam<StepRun> {};
+
+TEST_P(NeighbourSteps, MatchThePlainStep)
+{
+    const StepRun& p = GetParam();
+    FieldState fast = SmallState(p.cols, p.rows);
+    RandomSource seeding;
+    RandomizeField(fast, seeding);
+    FieldState plain = fast;
+    for (int step = 0; step < p.steps && !HasFailure(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        bool flow = p.flowPattern == 1 || (p.flowPattern == 2 && step / 37 % 2 == 1) ||
+                    (p.flowPattern == 3 && step % 31 != 0);
+        StepBoth(fast, plain, flow);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NeighbourSteps,
+    testing::Values(StepRun{"DesignedFlowOn", 100, 76, 1, 400}, StepRun{"DesignedFlowOffThroughTheOverflow", 100, 76, 0, 900},
+                    StepRun{"DesignedToggled", 100, 76, 2, 600}, StepRun{"DesignedMostlyOn", 100, 76, 3, 900},
+                    StepRun{"OddRows", 9, 7, 2, 900}, StepRun{"ThreeByThree", 3, 3, 2, 900},
+                    StepRun{"TwoByTwo", 2, 2, 2, 900}, StepRun{"OneColumn", 1, 5, 2, 900},
+                    StepRun{"TwoRows", 6, 2, 2, 900}, StepRun{"FourRows", 5, 4, 0, 900}),
+    [](const testing::TestParamInfo<StepRun>& info) { return std::string(info.param.name); });
+
+// Stranger fields: zeros, tiny and huge values, sums that cancel, values
+// whose terms lie far apart in size, velocities other than +1 and -1, and
+// sums near the overflow, with a Bias and Ceiling of other sizes too.
+TEST(NeighbourSteps, StrangeFieldsMatchThePlainStep)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int run = 0; run < 400 && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const int32_t cols = 3 + static_cast<int32_t>(random() % 12), rows = 3 + static_cast<int32_t>(random() % 12);
+        FieldState fast = SmallState(cols, rows);
+        const int kind = run % 6;
+        fast.Bias = kind == 5 ? std::ldexp(unit(random), static_cast<int>(random() % 200) - 100) : 10.0;
+        fast.Ceiling = kind == 5 ? std::ldexp(unit(random), static_cast<int>(random() % 40)) : 1000.0;
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) {
+                double pick = unit(random);
+                double& v = fast.FieldA[c][r];
+                switch (kind) {
+                case 0: v = pick < 0.2 ? 0.0 : std::floor(unit(random) * 100) / 100; break;
+                case 1: v = std::ldexp(unit(random) - 0.3, static_cast<int>(random() % 120) - 60); break;
+                case 2: v = pick < 0.5 ? 1.0 + std::ldexp(unit(random), -30) : -1.0; break;  // cancelling sums
+                case 3: v = std::ldexp(unit(random), 1000 + static_cast<int>(random() % 24)); break;  // near overflow
+                case 4: v = std::ldexp(unit(random) - 0.5, -1074 + static_cast<int>(random() % 60)); break;
+                default: v = std::ldexp(unit(random) - 0.5, static_cast<int>(random() % 2000) - 1000); break;
+                }
+                fast.Velocity[c][r] = run % 7 == 6 ? unit(random) * 3 - 1.5 : random() % 3 == 0 ? -1.0 : 1.0;
+            }
+        FieldState plain = fast;
+        for (int step = 0; step < 3 && !HasFailure(); ++step) StepBoth(fast, plain, (run + step) % 2 == 0);
     }
 }
 
