@@ -124,16 +124,39 @@ void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, Pair
 
 }  // namespace
 
+// The extremes of a set do not depend on the order it is read in: the
+// only values that compare equal with different bits are +0 and -0, and
+// neither extreme ever takes -0 (it starts at +0 and moves only on a value
+// strictly beyond). So four running extremes, two per SSE2 register, each
+// kept by the same rule, give the scan's result: _mm_max_pd(v, m) is
+// v > m ? v : m, and _mm_min_pd(v, m) is v < m ? v : m.
 void ScanRange(FieldState& state)
 {
-    state.MaxValue = 0;
-    state.MinValue = 0;
+    __m128d max[2] = {_mm_setzero_pd(), _mm_setzero_pd()}, min[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+    double lastMax = 0, lastMin = 0;
     for (int32_t c = 0; c < state.Cols; ++c) {
-        for (int32_t r = 0; r < state.Rows; ++r) {
-            double v = state.FieldA[c][r];
-            if (v > state.MaxValue) state.MaxValue = v;
-            if (v < state.MinValue) state.MinValue = v;
+        const double* column = state.FieldA[c];
+        int32_t r = 0;
+        for (; r + 4 <= state.Rows; r += 4) {
+            for (int half = 0; half < 2; ++half) {
+                __m128d v = _mm_loadu_pd(column + r + 2 * half);
+                max[half] = _mm_max_pd(v, max[half]);
+                min[half] = _mm_min_pd(v, min[half]);
+            }
         }
+        for (; r < state.Rows; ++r) {
+            if (column[r] > lastMax) lastMax = column[r];
+            if (column[r] < lastMin) lastMin = column[r];
+        }
+    }
+    double maxes[4], mins[4];
+    _mm_storeu_pd(maxes, max[0]), _mm_storeu_pd(maxes + 2, max[1]);
+    _mm_storeu_pd(mins, min[0]), _mm_storeu_pd(mins + 2, min[1]);
+    state.MaxValue = lastMax;
+    state.MinValue = lastMin;
+    for (int i = 0; i < 4; ++i) {
+        if (maxes[i] > state.MaxValue) state.MaxValue = maxes[i];
+        if (mins[i] < state.MinValue) state.MinValue = mins[i];
     }
 }
 

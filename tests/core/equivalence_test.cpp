@@ -226,6 +226,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Crafted{"OneInteriorCell", 9, 9, 3, 9, 9, 3}),
     [](const testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
 
+// ---- Range scan ---------------------------------------------------------------
+
+// Both extremes start from 0; a value replaces one only when strictly beyond.
+TEST(RangeScan, MatchesThePlainScan)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double specials[] = {0.0, -0.0, 1.0, -1.0, DBL_MAX, -DBL_MAX, DBL_MIN, -0x1p-1074, std::nan("")};
+    for (int run = 0; run < 2000 && !HasFailure(); ++run) {
+        const int32_t cols = 1 + static_cast<int32_t>(random() % 9), rows = 1 + static_cast<int32_t>(random() % 9);
+        FieldState f = SmallState(run % 10 == 0 ? 100 : cols, run % 10 == 0 ? 76 : rows);
+        for (int c = 0; c < f.Cols; ++c)
+            for (int r = 0; r < f.Rows; ++r) {
+                double pick = unit(random);
+                f.FieldA[c][r] = pick < 0.2   ? specials[random() % std::size(specials)]
+                                 : pick < 0.6 ? (unit(random) - (run % 3 == 0 ? 1.0 : 0.3)) * 100
+                                              : std::ldexp(unit(random) - 0.5, static_cast<int>(random() % 60) - 30);
+            }
+        double max = 0, min = 0;
+        for (int c = 0; c < f.Cols; ++c)
+            for (int r = 0; r < f.Rows; ++r) {
+                if (f.FieldA[c][r] > max) max = f.FieldA[c][r];
+                if (f.FieldA[c][r] < min) min = f.FieldA[c][r];
+            }
+        ScanRange(f);
+        EXPECT_TRUE(SameBits(f.MaxValue, max)) << f.MaxValue << " not " << max << " in run " << run;
+        EXPECT_TRUE(SameBits(f.MinValue, min)) << f.MinValue << " not " << min << " in run " << run;
+    }
+}
+
 // ---- Cell fills --------------------------------------------------------------
 
 // FillCells against one FillRect per cell, on pictures that something else
