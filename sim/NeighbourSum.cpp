@@ -66,7 +66,8 @@ bool AllVelocitiesUnit(const FieldState& state)
 // other: every one is a multiple of the smallest term's ulp and below 2^64
 // of them. With every velocity +1 or -1 the terms are the neighbours'
 // values, exactly; the quarter of a sum of terms that are not tiny is
-// exact. Pairs where any of this fails, or where a result overflows, are
+// exact. Where the terms lie further apart, each sum is checked against its
+// own term instead. Pairs where any of this fails, or where a result overflows, are
 // left to StepCell, cell by cell.
 //
 // Going down a column, the neighbour rows r + 1 and r + 2 of one pair are
@@ -97,7 +98,7 @@ public:
             __m128d a2 = _mm_loadu_pd(aLeft + r + 1), a4 = _mm_loadu_pd(aRight + r + 1);
             __m128d v2 = _mm_loadu_pd(vLeft + r + 1), v4 = _mm_loadu_pd(vRight + r + 1);
             __m128d s1, s2, s3, s4, result;
-            if (Pair(a1, a2, a3, a4, v1, v2, v3, v4, aHere + r, s1, s2, s3, s4, result)) {
+            if (Pair(a1, a2, a3, a4, v1, v2, v3, v4, _mm_loadu_pd(aHere + r), s1, s2, s3, s4, result)) {
                 _mm_storeu_pd(vLeft + r - 1, Flip(v1, s1));
                 _mm_storeu_pd(vRight + r - 1, Flip(v3, s3));
                 _mm_storeu_pd(aHere + r, result);
@@ -117,10 +118,32 @@ public:
         return r;
     }
 
+    // One cell, any row, the same way: both lanes hold it. Returns false,
+    // having written nothing, where doubles do not give it exactly.
+    bool StepOne(FieldState& state, int32_t c, int32_t r, int32_t left, int32_t right) const
+    {
+        const int32_t rows = state.Rows;
+        const int32_t up = r == 0 ? rows - 1 : r - 1, down = r == rows - 1 ? 0 : r + 1;
+        double *aLeft = state.FieldA[left], *aRight = state.FieldA[right];
+        double *vLeft = state.Velocity[left], *vRight = state.Velocity[right];
+        __m128d v1 = _mm_set1_pd(vLeft[up]), v2 = _mm_set1_pd(vLeft[down]);
+        __m128d v3 = _mm_set1_pd(vRight[up]), v4 = _mm_set1_pd(vRight[down]);
+        __m128d s1, s2, s3, s4, result;
+        if (!Pair(_mm_set1_pd(aLeft[up]), _mm_set1_pd(aLeft[down]), _mm_set1_pd(aRight[up]), _mm_set1_pd(aRight[down]),
+                  v1, v2, v3, v4, _mm_set1_pd(state.FieldA[c][r]), s1, s2, s3, s4, result))
+            return false;
+        _mm_storel_pd(vLeft + up, Flip(v1, s1));
+        _mm_storel_pd(vLeft + down, Flip(v2, s2));
+        _mm_storel_pd(vRight + up, Flip(v3, s3));
+        _mm_storel_pd(vRight + down, Flip(v4, s4));
+        _mm_storel_pd(state.FieldA[c] + r, result);
+        return true;
+    }
+
 private:
     // The two cells' sums, new value and whether doubles gave them exactly.
     bool Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2, __m128d v3, __m128d v4,
-              const double* here, __m128d& s1, __m128d& s2, __m128d& s3, __m128d& s4, __m128d& result) const
+              __m128d old, __m128d& s1, __m128d& s2, __m128d& s3, __m128d& s4, __m128d& result) const
     {
         const __m128d zero = _mm_setzero_pd();
         // Terms within a factor 2^9 of each other, not tiny, not huge.
@@ -129,10 +152,24 @@ private:
         __m128d ok = _mm_and_pd(_mm_cmple_pd(hi, _mm_mul_pd(lo, _mm_set1_pd(0x1p9))),
                                 _mm_and_pd(_mm_cmpge_pd(lo, _mm_set1_pd(0x1p-960)), _mm_cmple_pd(hi, _mm_set1_pd(0x1p1020))));
 
+        __m128d t2 = _mm_mul_pd(v2, a2), t3 = _mm_mul_pd(v3, a3), t4 = _mm_mul_pd(v4, a4);
         s1 = _mm_add_pd(zero, _mm_mul_pd(v1, a1));
-        s2 = _mm_add_pd(s1, _mm_mul_pd(v2, a2));
-        s3 = _mm_add_pd(s2, _mm_mul_pd(v3, a3));
-        s4 = _mm_add_pd(s3, _mm_mul_pd(v4, a4));
+        s2 = _mm_add_pd(s1, t2);
+        s3 = _mm_add_pd(s2, t3);
+        s4 = _mm_add_pd(s3, t4);
+        if (_mm_movemask_pd(ok) != 3) {
+            // Terms far apart in size (a value near 0 among larger ones): each
+            // sum is still exact when it and its term are near, or either is
+            // 0, and the sums stay clear of the extremes.
+            auto exact = [&](__m128d sum, __m128d term) {
+                return _mm_or_pd(Near(sum, term), _mm_or_pd(_mm_cmpeq_pd(sum, zero), _mm_cmpeq_pd(term, zero)));
+            };
+            __m128d largest = _mm_max_pd(_mm_max_pd(Abs(s2), Abs(s3)), _mm_max_pd(Abs(s4), hi));
+            ok = _mm_and_pd(_mm_and_pd(exact(s1, t2), exact(s2, t3)), exact(s3, t4));
+            ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmple_pd(largest, _mm_set1_pd(0x1p1020)),
+                                           _mm_or_pd(_mm_cmpge_pd(Abs(s4), _mm_set1_pd(0x1p-1020)),
+                                                     _mm_cmpeq_pd(s4, zero))));
+        }
         __m128d quarter = _mm_mul_pd(s4, _mm_set1_pd(0.25));
 
         if constexpr (flow) {
@@ -149,7 +186,6 @@ private:
             __m128d error = _mm_add_pd(_mm_sub_pd(quarter, _mm_sub_pd(sum, back)), _mm_sub_pd(bias, back));
             __m128d amount = _mm_or_pd(_mm_and_pd(big, quarter), _mm_andnot_pd(big, sum));
             ok = _mm_and_pd(ok, _mm_or_pd(big, _mm_cmpeq_pd(error, zero)));
-            __m128d old = _mm_loadu_pd(here);
             ok = _mm_and_pd(ok, _mm_or_pd(Near(old, amount),
                                           _mm_or_pd(_mm_cmpeq_pd(old, zero), _mm_cmpeq_pd(amount, zero))));
             result = _mm_add_pd(old, amount);
@@ -191,8 +227,10 @@ void StepAll(FieldState& state)
         const int32_t left = c == 0 ? cols - 1 : c - 1, right = c == cols - 1 ? 0 : c + 1;
         int32_t r = 0;
         if (pairs) {
-            StepCell(state, c, r, left, right, flow);
-            r = columnPairs.Step(state, c, left, right);
+            // The first and last rows, whose neighbour rows wrap, one at a time.
+            if (!columnPairs.StepOne(state, c, 0, left, right)) StepCell(state, c, 0, left, right, flow);
+            for (r = columnPairs.Step(state, c, left, right); r < rows; ++r)
+                if (!columnPairs.StepOne(state, c, r, left, right)) StepCell(state, c, r, left, right, flow);
         }
         for (; r < rows; ++r) StepCell(state, c, r, left, right, flow);
     }

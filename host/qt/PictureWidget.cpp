@@ -8,6 +8,12 @@ PictureWidget::PictureWidget(const TImage& image, QWidget* parent) : QWidget(par
     setFocusPolicy(Qt::NoFocus);
 }
 
+void PictureWidget::ShowChanges()
+{
+    if (image.Picture() && !testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
+    update();
+}
+
 void PictureWidget::paintEvent(QPaintEvent*)
 {
     const TBitmap* picture = image.Picture();

@@ -10,6 +10,11 @@ class PictureWidget : public QWidget {
 public:
     PictureWidget(const TImage& image, QWidget* parent);
 
+    // The picture changed: repaint this widget alone, at the next paint. Once
+    // a picture exists it covers the whole widget, so nothing behind it is
+    // painted first.
+    void ShowChanges();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

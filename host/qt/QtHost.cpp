@@ -72,7 +72,7 @@ struct QtHost::Impl {
     {
         application->Dispatch(handler);
         for (auto& [image, widget] : pictures)
-            if (image->TakeChanged()) widget->update();
+            if (image->TakeChanged()) widget->ShowChanges();
     }
 
     QWidget* BuildWindow(TForm& form);
