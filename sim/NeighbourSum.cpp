@@ -98,11 +98,29 @@ public:
             __m128d a2 = _mm_loadu_pd(aLeft + r + 1), a4 = _mm_loadu_pd(aRight + r + 1);
             __m128d v2 = _mm_loadu_pd(vLeft + r + 1), v4 = _mm_loadu_pd(vRight + r + 1);
             __m128d s1, s2, s3, s4, result;
-            if (Pair(a1, a2, a3, a4, v1, v2, v3, v4, _mm_loadu_pd(aHere + r), s1, s2, s3, s4, result)) {
+            Exactness exactness = Pair(a1, a2, a3, a4, v1, v2, v3, v4, _mm_loadu_pd(aHere + r), s1, s2, s3, s4, result);
+            if (exactness == kAll) {
                 _mm_storeu_pd(vLeft + r - 1, Flip(v1, s1));
                 _mm_storeu_pd(vRight + r - 1, Flip(v3, s3));
                 _mm_storeu_pd(aHere + r, result);
                 v1 = Flip(v2, s2), v3 = Flip(v4, s4);
+            } else if (exactness == kSumsOnly) {
+                // The sums and reversals hold; each cell's new value takes the
+                // extended rule, cell r's reversals and value before cell r + 1's.
+                _mm_storeu_pd(vLeft + r - 1, v1);
+                _mm_storeu_pd(vRight + r - 1, v3);
+                const __m128d flipped[4] = {Flip(v1, s1), Flip(v2, s2), Flip(v3, s3), Flip(v4, s4)};
+                double* const targets[4] = {vLeft + r - 1, vLeft + r + 1, vRight + r - 1, vRight + r + 1};
+                double sums[2];
+                _mm_storeu_pd(sums, s4);
+                for (int lane = 0; lane < 2; ++lane) {
+                    for (int term = 0; term < 4; ++term)
+                        targets[term][lane] = lane == 0 ? _mm_cvtsd_f64(flipped[term])
+                                                        : _mm_cvtsd_f64(_mm_unpackhi_pd(flipped[term], flipped[term]));
+                    Extended amount = Extended(sums[lane]) * 0.25 + state.Bias;
+                    aHere[r + lane] = StoreDouble(flow ? amount : aHere[r + lane] + amount);
+                }
+                v1 = flipped[1], v3 = flipped[3];
             } else {
                 _mm_storeu_pd(vLeft + r - 1, v1);
                 _mm_storeu_pd(vRight + r - 1, v3);
@@ -129,8 +147,8 @@ public:
         __m128d v1 = _mm_set1_pd(vLeft[up]), v2 = _mm_set1_pd(vLeft[down]);
         __m128d v3 = _mm_set1_pd(vRight[up]), v4 = _mm_set1_pd(vRight[down]);
         __m128d s1, s2, s3, s4, result;
-        if (!Pair(_mm_set1_pd(aLeft[up]), _mm_set1_pd(aLeft[down]), _mm_set1_pd(aRight[up]), _mm_set1_pd(aRight[down]),
-                  v1, v2, v3, v4, _mm_set1_pd(state.FieldA[c][r]), s1, s2, s3, s4, result))
+        if (Pair(_mm_set1_pd(aLeft[up]), _mm_set1_pd(aLeft[down]), _mm_set1_pd(aRight[up]), _mm_set1_pd(aRight[down]),
+                 v1, v2, v3, v4, _mm_set1_pd(state.FieldA[c][r]), s1, s2, s3, s4, result) != kAll)
             return false;
         _mm_storel_pd(vLeft + up, Flip(v1, s1));
         _mm_storel_pd(vLeft + down, Flip(v2, s2));
@@ -142,8 +160,10 @@ public:
 
 private:
     // The two cells' sums, new value and whether doubles gave them exactly.
-    bool Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2, __m128d v3, __m128d v4,
-              __m128d old, __m128d& s1, __m128d& s2, __m128d& s3, __m128d& s4, __m128d& result) const
+    enum Exactness { kAll, kSumsOnly, kNone };
+
+    Exactness Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2, __m128d v3, __m128d v4,
+                   __m128d old, __m128d& s1, __m128d& s2, __m128d& s3, __m128d& s4, __m128d& result) const
     {
         const __m128d zero = _mm_setzero_pd();
         // Terms within a factor 2^9 of each other, not tiny, not huge.
@@ -170,6 +190,7 @@ private:
                                            _mm_or_pd(_mm_cmpge_pd(Abs(s4), _mm_set1_pd(0x1p-1020)),
                                                      _mm_cmpeq_pd(s4, zero))));
         }
+        if (_mm_movemask_pd(ok) != 3) return kNone;
         __m128d quarter = _mm_mul_pd(s4, _mm_set1_pd(0.25));
 
         if constexpr (flow) {
@@ -191,7 +212,7 @@ private:
             result = _mm_add_pd(old, amount);
         }
         ok = _mm_and_pd(ok, _mm_cmple_pd(Abs(result), _mm_set1_pd(DBL_MAX)));  // no overflow
-        return _mm_movemask_pd(ok) == 3;
+        return _mm_movemask_pd(ok) == 3 ? kAll : kSumsOnly;
     }
 
     static __m128d Abs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }

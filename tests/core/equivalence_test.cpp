@@ -705,7 +705,7 @@ TEST(NeighbourSteps, StrangeFieldsMatchThePlainStep)
         SCOPED_TRACE("run " + std::to_string(run));
         const int32_t cols = 3 + static_cast<int32_t>(random() % 12), rows = 3 + static_cast<int32_t>(random() % 12);
         FieldState fast = SmallState(cols, rows);
-        const int kind = run % 6;
+        const int kind = run % 7;
         fast.Bias = kind == 5 ? std::ldexp(unit(random), static_cast<int>(random() % 200) - 100) : 10.0;
         fast.Ceiling = kind == 5 ? std::ldexp(unit(random), static_cast<int>(random() % 40)) : 1000.0;
         for (int c = 0; c < cols; ++c)
@@ -718,12 +718,15 @@ TEST(NeighbourSteps, StrangeFieldsMatchThePlainStep)
                 case 2: v = pick < 0.5 ? 1.0 + std::ldexp(unit(random), -30) : -1.0; break;  // cancelling sums
                 case 3: v = std::ldexp(unit(random), 1000 + static_cast<int>(random() % 24)); break;  // near overflow
                 case 4: v = std::ldexp(unit(random) - 0.5, -1074 + static_cast<int>(random() % 60)); break;
+                case 6:  // values that overflow when the amount is added
+                    v = pick < 0.3 ? 1.7e308 + unit(random) * 5e306 : std::ldexp(0.75 + unit(random) / 4, 1020);
+                    break;
                 default: v = std::ldexp(unit(random) - 0.5, static_cast<int>(random() % 2000) - 1000); break;
                 }
-                fast.Velocity[c][r] = run % 7 == 6 ? unit(random) * 3 - 1.5 : random() % 3 == 0 ? -1.0 : 1.0;
+                fast.Velocity[c][r] = run % 11 == 10 ? unit(random) * 3 - 1.5 : random() % 3 == 0 ? -1.0 : 1.0;
             }
         FieldState plain = fast;
-        for (int step = 0; step < 3 && !HasFailure(); ++step) StepBoth(fast, plain, (run + step) % 2 == 0);
+        for (int step = 0; step < 3 && !HasFailure(); ++step) StepBoth(fast, plain, kind != 6 && (run + step) % 2 == 0);
     }
 }
 
