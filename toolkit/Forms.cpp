@@ -28,7 +28,7 @@ void TApplication::Dispatch(const std::function<void()>& handler)
 
 void TApplication::ShowException(const Exception& error)
 {
-    if (reportShowing) return;
+    if (reportShowing || host.ReportsPaused()) return;
     reportShowing = true;
     if (TForm* main = MainForm()) main->SetEnabled(false);
     host.ShowErrorBox(title, ReportText(error.Message()), [this] { ReportClosed(); });

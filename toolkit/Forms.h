@@ -25,6 +25,9 @@ public:
     // `closed` once the person has dismissed it.
     virtual void ShowErrorBox(const std::string& caption, const std::string& text,
                               std::function<void()> closed) = 0;
+    // True while reports are held back for the person's sake (see QtHost);
+    // a held-back report is dropped, as one is while a box is up.
+    virtual bool ReportsPaused() const { return false; }
 };
 
 // The application's title: the program file's name without folder and

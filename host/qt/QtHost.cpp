@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,7 @@ struct QtHost::Impl {
     TApplication* application = nullptr;
     std::map<const TForm*, QWidget*> windows;
     std::vector<std::pair<TImage*, PictureWidget*>> pictures;
+    QElapsedTimer sinceReportClosed;  // started when the person closes a report box
 
     // Runs one event and shows what it painted at the next repaint.
     void Deliver(const std::function<void()>& handler)
@@ -202,8 +204,21 @@ void QtHost::ShowErrorBox(const std::string& caption, const std::string& text, s
                                                                           : nullptr;
     auto* box = new QMessageBox(QMessageBox::Critical, QStringOf(caption), QStringOf(text), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, [closed = std::move(closed)](int) { closed(); });
+    QObject::connect(box, &QMessageBox::finished, [this, closed = std::move(closed)](int) {
+        impl->sinceReportClosed.start();
+        closed();
+    });
     // open(), not exec(): a nested event loop inside a timer's tick would
     // re-enter handlers and stall that timer.
     box->open();
+}
+
+// A mode whose every tick fails would bring its report back the moment OK is
+// pressed, and the window, disabled under the box, could then never be used
+// to stop the mode or correct its text. So for a moment after OK, reports
+// are held back.
+bool QtHost::ReportsPaused() const
+{
+    constexpr qint64 kPauseAfterReportMs = 1000;
+    return impl->sinceReportClosed.isValid() && impl->sinceReportClosed.elapsed() < kPauseAfterReportMs;
 }

@@ -14,6 +14,7 @@ public:
     void Run(TForm& mainForm) override;
     void ShowErrorBox(const std::string& caption, const std::string& text,
                       std::function<void()> closed) override;
+    bool ReportsPaused() const override;
 
     // The top-level widget showing `form`, for tests that look at it.
     class QWidget* WindowOf(const TForm& form) const;

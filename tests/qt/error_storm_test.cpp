@@ -1,7 +1,8 @@
 // A mode whose every tick fails, in the real window: the report comes up
 // once and stays the only one, the window is disabled under it, the timer
-// keeps ticking (the box runs no event loop of its own), OK lets the next
-// failing tick report again, and the mode's button then stops it.
+// keeps ticking (the box runs no event loop of its own), OK holds reports
+// back for a moment, long enough to reach the mode's button, and then lets
+// the next failing tick report again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,10 @@
 #include "host/qt/QtHost.h"
 
 namespace {
+
+// Time a person takes to move from OK to the mode's button; reports stay
+// held back for longer than this after OK.
+constexpr int kPersonsPauseMs = 500;
 
 struct Storm {
     const char* name;
@@ -93,6 +98,9 @@ protected:
     QWidget* window = nullptr;
 };
 
+// The same window, for a case of its own.
+class ErrorStormFrac : public ErrorStorm {};
+
 TEST_P(ErrorStorm, OneBoxAtATimeTicksGoOnAndTheButtonStopsTheMode)
 {
     const Storm& storm = GetParam();
@@ -127,6 +135,8 @@ TEST_P(ErrorStorm, OneBoxAtATimeTicksGoOnAndTheButtonStopsTheMode)
         ASSERT_EQ(VisibleBoxes().size(), 1u);
         ClickOk();
         ASSERT_TRUE(window->isEnabled());
+        // Reports are held back for a moment after OK; then the storm is on.
+        ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBoxes().size() == 1; }, 3000));
     }
 
     // Three seconds of the real timer: after every tick exactly one box is
@@ -157,25 +167,55 @@ TEST_P(ErrorStorm, OneBoxAtATimeTicksGoOnAndTheButtonStopsTheMode)
     QTest::mouseClick(Button(storm.button), Qt::LeftButton);
     EXPECT_TRUE(timer->isActive());
 
-    // OK, and the next failing tick reports again, several times over; the
-    // closed boxes go away.
+    // OK holds reports back for a moment while the ticks go on failing; then
+    // the next failing tick reports again, several times over; the closed
+    // boxes go away.
     for (int round = 0; round < 5; ++round) {
         ClickOk();
         EXPECT_TRUE(window->isEnabled());
         EXPECT_TRUE(form->Enabled());
-        ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBoxes().size() == 1; }, 10 * storm.interval + 1000));
+        const int before = ticks;
+        watch = QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
+        QTest::qWait(kPersonsPauseMs);
+        QObject::disconnect(watch);
+        EXPECT_GT(ticks, before);
+        EXPECT_TRUE(VisibleBoxes().empty());
+        EXPECT_TRUE(window->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBoxes().size() == 1; }, 10 * storm.interval + 2000));
         ExpectOneReport(storm);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(OwnedBoxes(), 1);
     }
 
-    // OK, then the mode's button before the next tick: the mode stops.
+    // OK, and a moment later, as a person would, the mode's button: the mode
+    // stops.
     ClickOk();
+    QTest::qWait(kPersonsPauseMs);
     QTest::mouseClick(Button(storm.button), Qt::LeftButton);
     EXPECT_FALSE(timer->isActive());
     QTest::qWait(3 * storm.interval + 50);
     EXPECT_TRUE(VisibleBoxes().empty());
     EXPECT_TRUE(window->isEnabled());
+}
+
+// After OK there is time to correct the walk length: the mode then runs on
+// without a report.
+TEST_F(ErrorStormFrac, AfterOkTheTextCanBeCorrected)
+{
+    QLineEdit* edit = window->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, "abc");
+    QTest::mouseClick(Button("Frac"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBoxes().size() == 1; }, 1000));
+    ClickOk();
+    QTest::qWait(kPersonsPauseMs / 2);
+    edit->selectAll();
+    QTest::keyClicks(edit, "50");
+    ASSERT_EQ(form->eMaxLength.Text(), "50");
+    QTest::qWait(2000);
+    EXPECT_TRUE(VisibleBoxes().empty());
+    EXPECT_TRUE(form->Timer3.Enabled());
+    EXPECT_GT(form->Fields().MaxValue, 1);  // the walks went on
 }
 
 INSTANTIATE_TEST_SUITE_P(
