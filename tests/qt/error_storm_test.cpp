@@ -14,8 +14,7 @@
 #include <functional>
 #include <ostream>
 
-#include "app/Unit1.h"
-#include "host/qt/QtHost.h"
+#include "QtSession.h"
 
 namespace {
 
@@ -33,22 +32,8 @@ struct Storm {
     friend std::ostream& operator<<(std::ostream& out, const Storm& p) { return out << p.name; }
 };
 
-class ErrorStorm : public testing::TestWithParam<Storm> {
+class ErrorStorm : public testing::TestWithParam<Storm>, protected QtSession {
 protected:
-    ErrorStorm() : host(argc, argv), application(host, "verdigris")
-    {
-        random.Next();
-        form = &application.CreateForm<TForm1>(random);
-        window = host.WindowOf(*form);
-        window->show();
-    }
-
-    QPushButton* Button(const char* caption) const
-    {
-        for (QPushButton* button : window->findChildren<QPushButton*>())
-            if (button->text() == caption) return button;
-        return nullptr;
-    }
     // The running QTimer behind the mode's timer; only that mode runs.
     QTimer* ModeTimer(int interval) const
     {
@@ -88,14 +73,6 @@ protected:
         EXPECT_FALSE(window->isEnabled());
     }
 
-    int argc = 1;
-    char arg0[10] = "verdigris";
-    char* argv[2] = {arg0, nullptr};
-    QtHost host;
-    RandomSource random;
-    TApplication application;
-    TForm1* form = nullptr;
-    QWidget* window = nullptr;
 };
 
 // The same window, for a case of its own.

@@ -18,22 +18,15 @@
 
 #include "app/Unit1.h"
 #include "host/qt/PictureWidget.h"
-#include "host/qt/QtHost.h"
+#include "QtSession.h"
 
 namespace {
 
 constexpr int kScale = 2;
 
-class HiDpiWindow : public testing::Test {
+class HiDpiWindow : public testing::Test, protected QtSession {
 protected:
-    HiDpiWindow() : host(argc, argv), application(host, "verdigris")
-    {
-        random.Next();
-        form = &application.CreateForm<TForm1>(random);
-        window = host.WindowOf(*form);
-        window->show();
-        client = static_cast<QScrollArea*>(window)->widget();
-    }
+    HiDpiWindow() { client = static_cast<QScrollArea*>(window)->widget(); }
 
     std::vector<QWidget*> Controls() const
     {
@@ -48,21 +41,6 @@ protected:
         return nullptr;
     }
 
-    QPushButton* Button(const QString& caption) const
-    {
-        for (QWidget* widget : Controls())
-            if (auto* button = qobject_cast<QPushButton*>(widget); button && button->text() == caption) return button;
-        return nullptr;
-    }
-
-    int argc = 1;
-    char arg0[10] = "verdigris";
-    char* argv[2] = {arg0, nullptr};
-    QtHost host;
-    RandomSource random;
-    TApplication application;
-    TForm1* form = nullptr;
-    QWidget* window = nullptr;
     QWidget* client = nullptr;
 };
 

@@ -8,20 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/Unit1.h"
-#include "host/qt/QtHost.h"
+#include "QtSession.h"
 
 namespace {
 
-class QtWindow : public testing::Test {
+class QtWindow : public testing::Test, protected QtSession {
 protected:
-    QtWindow() : host(argc, argv), application(host, "verdigris")
-    {
-        random.Next();
-        form = &application.CreateForm<TForm1>(random);
-        window = host.WindowOf(*form);
-        window->show();
-    }
     template <class Widget>
     Widget* Find(const QString& text) const
     {
@@ -35,14 +27,6 @@ protected:
         return nullptr;
     }
 
-    int argc = 1;
-    char arg0[10] = "verdigris";
-    char* argv[2] = {arg0, nullptr};
-    QtHost host;
-    RandomSource random;
-    TApplication application;
-    TForm1* form = nullptr;
-    QWidget* window = nullptr;
 };
 
 TEST_F(QtWindow, ControlsAtTheirDesignedPlaces)
