@@ -97,15 +97,22 @@ int RunMode(const Mode& mode, double seconds, int argc, char** argv)
     qApp->installEventFilter(&paints);
     Clock::time_point start;
     double cpuAtStart = 0;
+    bool finished = false;
 
     // Let the window show itself first, then switch the mode on.
     QTimer::singleShot(500, [&] {
         QWidget* window = host.WindowOf(form);
-        if (mode.flow) FindButton(window, "Flow")->click();
+        QAbstractButton *flow = FindButton(window, "Flow"), *button = FindButton(window, mode.button);
+        if (!flow || !button) {
+            std::fprintf(stderr, "the window has no \"Flow\" box or no \"%s\" button\n", mode.button);
+            QApplication::exit(1);
+            return;
+        }
+        if (mode.flow) flow->click();
         counting = paints.counting = true;
         start = Clock::now();
         cpuAtStart = CpuSeconds();
-        FindButton(window, mode.button)->click();
+        button->click();
         QTimer::singleShot(static_cast<int>(seconds * 1000), [&] {
             counting = paints.counting = false;
             double wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -115,11 +122,12 @@ int RunMode(const Mode& mode, double seconds, int argc, char** argv)
                         qPrintable(QApplication::platformName()), rate, ticks / wall, 100.0 * ticks / wall / rate,
                         paints.picture / wall, paints.others, 100.0 * cpu / wall);
             std::fflush(stdout);
+            finished = true;
             QApplication::quit();
         });
     });
     application.Run();
-    return 0;
+    return finished ? 0 : 1;
 }
 
 }  // namespace
