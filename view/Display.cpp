@@ -40,7 +40,8 @@ public:
     bool AllExact() const { return exact; }
 
     // The truncated, clamped intensities of v's two lanes as int32 in the
-    // low two lanes; `flagged` gets a bit per lane that needs the exact rule.
+    // low two lanes; `flagged` gets a bit per lane that needs the exact rule,
+    // and one per lane above 255 (a colour outside one channel).
     __m128i Two(__m128d v, int& flagged) const
     {
         const __m128d one = _mm_set1_pd(1), zero = _mm_setzero_pd();
@@ -52,7 +53,8 @@ public:
         __m128d inRange = _mm_cmple_pd(Abs(quotient), _mm_set1_pd(4096));
         __m128d nearInteger = _mm_and_pd(_mm_cmpge_pd(nearest, one),
                                          _mm_cmple_pd(Abs(_mm_sub_pd(d, nearest)), _mm_set1_pd(0x1p-32)));
-        flagged = (~_mm_movemask_pd(inRange) & 3) | _mm_movemask_pd(nearInteger);
+        flagged = (~_mm_movemask_pd(inRange) & 3) | _mm_movemask_pd(nearInteger) |
+                  _mm_movemask_pd(_mm_cmpgt_pd(whole, _mm_set1_pd(255)));
         return _mm_cvttpd_epi32(_mm_max_pd(whole, zero));
     }
 
@@ -63,24 +65,18 @@ private:
     __m128d max, scale;
 };
 
-// PixelOf for the colour numbers in the low two lanes.
-__m128i PixelsOf(__m128i n)
-{
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    __m128i red = _mm_slli_epi32(_mm_and_si128(n, byte), 16);
-    __m128i green = _mm_and_si128(n, _mm_set1_epi32(0xFF00));
-    __m128i blue = _mm_and_si128(_mm_srli_epi32(n, 16), byte);
-    return _mm_or_si128(_mm_or_si128(red, green), _mm_or_si128(blue, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
-}
+// The pixels (PixelOf) of pure greens and pure reds of intensities 0 to 255.
+__m128i GreenPixels(__m128i d) { return _mm_or_si128(_mm_slli_epi32(d, 8), _mm_set1_epi32(static_cast<int>(0xFF000000u))); }
+__m128i RedPixels(__m128i d) { return _mm_or_si128(_mm_slli_epi32(d, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))); }
 
 // Paints every interior cell, column by column and row by row.
-// pairColours(a, b, r, flagged) gives the colour numbers of rows r and r + 1
+// pairPixels(a, b, r, flagged) gives the pixels of rows r and r + 1
 // of the column whose FieldA and FieldB are a and b, with the lanes that
 // need the exact rule flagged; exactColour(c, r) gives one by the exact rule. A fault stops the painting at its cell: the
 // cells before it are painted, the brush keeps the last colour set, and the
 // error goes on.
-template <class PairColours, class ExactColour>
-void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, PairColours pairColours,
+template <class PairPixels, class ExactColour>
+void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, PairPixels pairPixels,
                    ExactColour exactColour)
 {
     const int32_t cols = state.Cols - 2, rows = state.Rows - 2;
@@ -101,9 +97,9 @@ void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, Pair
             for (int32_t r = 1; r <= rows;) {
                 if (!allExact && r < rows) {
                     int flagged;
-                    __m128i colours = pairColours(a, b, r, flagged);
+                    __m128i twoPixels = pairPixels(a, b, r, flagged);
                     if (!flagged) {
-                        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[count]), PixelsOf(colours));
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[count]), twoPixels);
                         count += 2;
                         r += 2;
                         continue;
@@ -174,8 +170,7 @@ void PaintField(const FieldState& state, TCanvas& canvas)
     PaintInterior(
         state, canvas, intensities.AllExact(),
         [&](const double* a, const double*, int32_t r, int& flagged) {
-            __m128i d = intensities.Two(_mm_loadu_pd(a + r), flagged);
-            return _mm_slli_epi32(d, 8);
+            return GreenPixels(intensities.Two(_mm_loadu_pd(a + r), flagged));
         },
         [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
 }
@@ -190,7 +185,7 @@ void PaintFields(const FieldState& state, TCanvas& canvas)
             __m128d green = _mm_cmpgt_pd(a, b);
             __m128i d = intensities.Two(_mm_or_pd(_mm_and_pd(green, a), _mm_andnot_pd(green, b)), flagged);
             __m128i greenLanes = _mm_shuffle_epi32(_mm_castpd_si128(green), _MM_SHUFFLE(3, 3, 2, 0));
-            return _mm_or_si128(_mm_and_si128(greenLanes, _mm_slli_epi32(d, 8)), _mm_andnot_si128(greenLanes, d));
+            return _mm_or_si128(_mm_and_si128(greenLanes, GreenPixels(d)), _mm_andnot_si128(greenLanes, RedPixels(d)));
         },
         [&](int32_t c, int32_t r) {
             return StrongerOf(state.FieldA[c][r], state.FieldB[c][r], state.MaxValue, state.Range);
