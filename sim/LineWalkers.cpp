@@ -20,14 +20,26 @@ int32_t StepAlong(Extended component)
     return component < 0 ? -step : step;
 }
 
-// The ten turns' first term t * pi * 0.1, worked out once with the same
-// operations and precision as the step would.
+// The turn's constants: its first term t * pi * 0.1 for the ten draws,
+// worked out once with the same operations and precision as the step
+// would, and pi / 2. Each is kept as a double and its (exact) double
+// remainder: adding the two in extended precision gives the constant back
+// exactly, in two plain loads instead of one slow 80-bit load.
 struct Turns {
     Turns()
     {
-        for (int t = 0; t < 10; ++t) value[t] = t * kPi * 0.1L;
+        for (int t = 0; t < 10; ++t) Split(t * kPi * 0.1L, high[t], low[t]);
+        Split(kPi / 2, halfPiHigh, halfPiLow);
     }
-    Extended value[10];
+    static void Split(Extended value, double& high, double& low)
+    {
+        high = static_cast<double>(value);
+        low = static_cast<double>(value - high);
+    }
+    Extended operator[](uint32_t t) const { return Extended(high[t]) + low[t]; }
+    Extended HalfPi() const { return Extended(halfPiHigh) + halfPiLow; }
+
+    double high[10], low[10], halfPiHigh, halfPiLow;
 };
 const Turns kTurns;
 
@@ -128,7 +140,7 @@ void DirectedWalk(FieldState& state, RandomSource& random, int k, int32_t steps,
     RandomSource draws = random;  // a local copy stays in a register
     int32_t turned = 0;
     for (; turned < steps && turned < kAhead; ++turned) {
-        heading = StoreSingle(kTurns.value[draws.Next() % 10] + (Extended(heading) - kPi / 2));
+        heading = StoreSingle(kTurns[draws.Next() % 10] + (Extended(heading) - kTurns.HalfPi()));
         ahead[turned] = SectorMove(heading);
     }
     int32_t step = 0;
@@ -137,7 +149,7 @@ void DirectedWalk(FieldState& state, RandomSource& random, int k, int32_t steps,
             Deposit(grid[x][y], state.Velocity[x][y], ceiling);
             HeadingMove move = ahead[step & (kAhead - 1)];
             if (turned < steps) {  // refills the slot just read
-                heading = StoreSingle(kTurns.value[draws.Next() % 10] + (Extended(heading) - kPi / 2));
+                heading = StoreSingle(kTurns[draws.Next() % 10] + (Extended(heading) - kTurns.HalfPi()));
                 ahead[turned & (kAhead - 1)] = SectorMove(heading);
                 ++turned;
             }
