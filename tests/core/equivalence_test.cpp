@@ -400,7 +400,7 @@ FieldState RandomWalkState(std::mt19937_64& random, int32_t cols, int32_t rows)
 {
     FieldState f = SmallState(cols, rows);
     std::uniform_real_distribution<double> unit(0, 1);
-    const int kind = static_cast<int>(random() % 4);
+    const int kind = static_cast<int>(random() % 5);
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
             double pick = unit(random);
@@ -411,7 +411,10 @@ FieldState RandomWalkState(std::mt19937_64& random, int32_t cols, int32_t rows)
                     : kind == 2 ? std::ldexp(unit(random), -static_cast<int>(random() % 60))
                                 : (pick < 0.1 ? 1e300 : pick < 0.2 ? -3.5 : 999.5 + unit(random));
             }
-            f.Velocity[c][r] = random() % 4 == 0 ? -1.0 : 1.0;
+            // Kind 4: a few huge velocities over huge values, whose deposit
+            // overflows midway through a walk.
+            f.Velocity[c][r] = kind == 4 && pick < 0.02 ? 1.5e308 : random() % 4 == 0 ? -1.0 : 1.0;
+            if (kind == 4 && pick < 0.02) f.FieldA[c][r] = f.FieldB[c][r] = 1.5e308;
         }
     return f;
 }
@@ -433,8 +436,8 @@ TEST_P(Walks, RandomWalkMatchesThePlainWalk)
         int32_t c = static_cast<int32_t>(random() % (size.cols + 2)) - 1;
         int32_t r = static_cast<int32_t>(random() % (size.rows + 2)) - 1;
         int32_t steps = run % 10 == 0 ? -static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 20000);
-        RandomWalk(fast, fastDraws, c, r, steps);
-        PlainRandomWalk(plain, plainDraws, c, r, steps);
+        std::string fault = FaultOf([&] { RandomWalk(fast, fastDraws, c, r, steps); });
+        EXPECT_EQ(fault, FaultOf([&] { PlainRandomWalk(plain, plainDraws, c, r, steps); }));
         ExpectSameState(fast, plain);
         ExpectSameDraws(fastDraws, plainDraws);
     }
@@ -467,8 +470,8 @@ TEST_P(Walks, DirectedWalkMatchesThePlainWalk)
         }
         int k = static_cast<int>(random() % 2);
         int32_t steps = run % 10 == 0 ? -static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 20000);
-        DirectedWalk(fast, fastDraws, k, steps, heading);
-        PlainDirectedWalk(plain, plainDraws, k, steps, heading);
+        std::string fault = FaultOf([&] { DirectedWalk(fast, fastDraws, k, steps, heading); });
+        EXPECT_EQ(fault, FaultOf([&] { PlainDirectedWalk(plain, plainDraws, k, steps, heading); }));
         ExpectSameState(fast, plain);
         ExpectSameDraws(fastDraws, plainDraws);
     }
