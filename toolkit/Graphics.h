@@ -36,23 +36,11 @@ public:
     int Height() const { return height; }
     uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     const uint32_t* Scanline(int y) const { return &pixels[static_cast<size_t>(y) * width]; }
-    // Write access; a pointer is good until the next call on the bitmap.
-    uint32_t* Scanline(int y)
-    {
-        stamp = NewStamp();
-        return &pixels[static_cast<size_t>(y) * width];
-    }
-
-    // Names the pixels' present content: it changes with every write access,
-    // and a copy shares it only while its pixels are the same.
-    uint64_t Stamp() const { return stamp; }
+    uint32_t* Scanline(int y) { return &pixels[static_cast<size_t>(y) * width]; }
 
 private:
-    static uint64_t NewStamp();
-
     int width, height;
     std::vector<uint32_t> pixels;
-    uint64_t stamp = NewStamp();
 };
 
 // Draws on a bitmap: a solid brush and filled rectangles with no outline.
@@ -73,20 +61,11 @@ public:
     // column * size, top + row * size), clipped to the bitmap, and gets
     // pixels[k] (a PixelOf value). The same pixels as a FillRect per cell in
     // that order, written row by row straight into the buffer. The brush is
-    // left as it is. While the bitmap still holds what the last complete
-    // fill of the same block left, only the cells whose pixel changed are
-    // written.
+    // left as it is.
     void FillCells(int left, int top, int size, int cols, int rows, const uint32_t* pixels, int count);
 
 private:
-    // The cells of the last fill, and the bitmap content it left.
-    struct ShownCells {
-        int left = 0, top = 0, size = 0, cols = 0, rows = 0;
-        uint64_t stamp = 0;  // 0: nothing known
-        std::vector<uint32_t> pixels;
-    };
-
     TBitmap& bitmap;
     TColor brushColor = clWhite;
-    ShownCells shown;
+    std::vector<uint32_t> line;  // one pixel row of a row of cells, kept between fills
 };
