@@ -71,31 +71,31 @@ BENCHMARK(BM_ScanRange)->Unit(benchmark::kMicrosecond);
 // Painting alternates between two consecutive frames (frames:2), as on
 // screen, where nearly every cell changes from tick to tick with "Flow" on;
 // frames:1 repaints the same frame, as when the picture stands still.
-void BM_PaintField(benchmark::State& state)
+// Paints `frames` in turn, as many of them as the benchmark's argument says.
+template <void (*Paint)(const FieldState&, TCanvas&)>
+void PaintFrames(benchmark::State& state, const FieldState (&frames)[2])
 {
-    const FieldState frames[2] = {SteppedStartField(100), SteppedStartField(101)};
     const auto count = state.range(0);
     TBitmap picture(601, 457, clWhite);
     TCanvas canvas(picture);
     int64_t frame = 0;
     for (auto _ : state) {
-        PaintField(frames[frame++ % count], canvas);
+        Paint(frames[frame++ % count], canvas);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_PaintField(benchmark::State& state)
+{
+    const FieldState frames[2] = {SteppedStartField(100), SteppedStartField(101)};
+    PaintFrames<PaintField>(state, frames);
 }
 BENCHMARK(BM_PaintField)->ArgName("frames")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintFields(benchmark::State& state)
 {
     const FieldState frames[2] = {LineField(50), LineField(51)};
-    const auto count = state.range(0);
-    TBitmap picture(601, 457, clWhite);
-    TCanvas canvas(picture);
-    int64_t frame = 0;
-    for (auto _ : state) {
-        PaintFields(frames[frame++ % count], canvas);
-        benchmark::ClobberMemory();
-    }
+    PaintFrames<PaintFields>(state, frames);
 }
 BENCHMARK(BM_PaintFields)->ArgName("frames")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
