@@ -7,8 +7,9 @@
 #include <vector>
 
 // Cols x Rows doubles indexed [column][row], column 0 at the left and row 0
-// at the top. Each column is contiguous; the grid is allocated once and
-// zero-filled, so an unseeded grid reads 0.
+// at the top. The columns lie one after another, so cell (c, r) is also
+// [0][c * Rows + r]; the grid is allocated once and zero-filled, so an
+// unseeded grid reads 0.
 class Grid {
 public:
     void Allocate(int32_t cols, int32_t rows)

@@ -2,7 +2,8 @@
 // program's extended intermediate stored as a double.
 #pragma once
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "toolkit/FloatMath.h"
 
@@ -12,9 +13,14 @@
 // (and cannot overflow). Anything else takes the extended sum itself.
 inline double DepositSum(double velocity, double value)
 {
-    double magnitude = std::fabs(value);
+    uint64_t velocityBits, valueBits;
+    std::memcpy(&velocityBits, &velocity, sizeof velocityBits);
+    std::memcpy(&valueBits, &value, sizeof valueBits);
+    // Shifted left once to drop the sign: +-1 is 0x3FF << 53, and the
+    // exponent field of 2^-10 to 2^62 runs from 1013 to 1084.
+    const bool unit = velocityBits << 1 == uint64_t{0x3FF} << 53;
+    const uint64_t exponent = valueBits << 1 >> 53;
     // Bitwise, not short-circuit: one branch, taken the same way nearly always.
-    if ((std::fabs(velocity) == 1) & (((magnitude >= 0x1p-10) & (magnitude < 0x1p62)) | (value == 0)))
-        return velocity + value;
+    if (unit & ((exponent - 1013 < 72) | (valueBits << 1 == 0))) return velocity + value;
     return StoreDouble(Extended(velocity) + value);
 }

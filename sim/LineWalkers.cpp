@@ -1,7 +1,6 @@
 #include "sim/LineWalkers.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "app/Unit1.h"
@@ -43,6 +42,31 @@ struct Turns {
 };
 const Turns kTurns;
 
+// The turn by the rule: extended intermediates, rounded to single.
+[[gnu::noinline]] float ExtendedTurn(uint32_t t, float heading)
+{
+    return StoreSingle(kTurns[t] + (Extended(heading) - kTurns.HalfPi()));
+}
+
+// The same turn, in doubles where that provably gives the same float.
+// With A = the extended t * pi * 0.1, P = the extended pi / 2 and a, p
+// their doubles, the double result D = a + (h - p) and the extended
+// E = A + (h - P) each round a sum a few units away: |D - E| stays below
+// 2^-52 * (|h| + 7). Rounding to single is monotonic, so when D less and
+// D plus a slack 16 times that bound round to the same float, E does too.
+// Otherwise (D near a rounding boundary, or a near cancellation to about
+// 0, where floats are dense) the extended rule decides.
+[[gnu::always_inline]] inline float Turn(uint32_t t, float heading)
+{
+    const double h = heading;
+    const double turned = kTurns.high[t] + (h - kTurns.halfPiHigh);
+    const double slack = (std::fabs(h) + 8) * 0x1p-48;
+    const float below = static_cast<float>(turned - slack), above = static_cast<float>(turned + slack);
+    if (below == above) [[likely]]
+        return static_cast<float>(turned);  // between the two, so the same float
+    return ExtendedTurn(t, heading);
+}
+
 // Torus wrap of a coordinate that moved by at most one cell from [0, count).
 int32_t WrapStep(int32_t i, int32_t count)
 {
@@ -57,16 +81,13 @@ int32_t WrapStep(int32_t i, int32_t count)
 constexpr HeadingMove kSectorMoves[12] = {{1, 0},  {1, 1},  {0, 1},   {0, 1},   {-1, 1}, {-1, 0},
                                           {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};
 
-// The heading's sector comes from its bits, in integer arithmetic, so it
-// does not compete with the extended turn for the floating-point units. A
-// float heading is m * 2^e with m < 2^24; for 2^-40 <= |h| < 2^24, m times
-// 6 / pi in 62-bit fixed point, shifted by e, gives |h| * 6 / pi to within
-// 2^-38, so a fraction at least 2^-20 from 0 and from 1 has the exact
-// multiple's sector. Headings nearer a boundary, and smaller or larger
-// ones, take the cosine and sine themselves.
-constexpr uint64_t kSixOverPiFixed62 = 0x7A3B2292BAB30FDF;  // round(6 / pi * 2^62)
-constexpr uint64_t kFractionBits = 62;
-constexpr uint64_t kMargin = uint64_t{1} << (kFractionBits - 20);
+// The sector comes from |h| * 6 / pi in doubles: below 2^28 the product is
+// within 2^-23 of the exact multiple, so a fraction at least 2^-20 from 0
+// and from 1 has the exact multiple's sector. Headings nearer
+// a boundary (0 among them), and larger ones, take the cosine and sine
+// themselves.
+constexpr double kSixOverPi = 6 / std::numbers::pi;
+constexpr double kMargin = 0x1p-20;
 
 // The move by the cosine and sine themselves.
 [[gnu::noinline]] HeadingMove MoveByCosineAndSine(float heading)
@@ -76,18 +97,14 @@ constexpr uint64_t kMargin = uint64_t{1} << (kFractionBits - 20);
 
 [[gnu::always_inline]] inline HeadingMove SectorMove(float heading)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &heading, sizeof bits);
-    const uint32_t exponent = bits >> 23 & 0xFF;  // |h| = m * 2^(exponent - 150)
-    if (exponent >= 87 && exponent <= 150) {
-        const uint64_t mantissa = (bits & 0x7FFFFF) | 0x800000;
-        const auto product = static_cast<unsigned __int128>(mantissa) * kSixOverPiFixed62;
-        const auto sectors = product >> (150 - exponent);  // |h| * 6 / pi in units of 2^-62
-        const uint64_t fraction = static_cast<uint64_t>(sectors) & ((uint64_t{1} << kFractionBits) - 1);
-        if (fraction > kMargin && fraction < (uint64_t{1} << kFractionBits) - kMargin) {
-            const auto whole = static_cast<uint32_t>(sectors >> kFractionBits) % 12;
+    const double sectors = std::fabs(double(heading)) * kSixOverPi;
+    if (sectors < 0x1p28) {
+        const auto whole = static_cast<int32_t>(sectors);
+        const double fraction = sectors - whole;
+        if (fraction > kMargin && fraction < 1 - kMargin) [[likely]] {
             // Below 0 the sector counts down from 11: floor(-n - f) is -n - 1.
-            return kSectorMoves[bits >> 31 ? 11 - whole : whole];
+            const int32_t sector = whole % 12;
+            return kSectorMoves[heading < 0 ? 11 - sector : sector];
         }
     }
     return MoveByCosineAndSine(heading);
@@ -106,6 +123,8 @@ void Deposit(double& cell, double velocity, double ceiling)
 
 HeadingMove MoveAlong(float heading) { return SectorMove(heading); }
 
+float TurnHeading(uint32_t t, float heading) { return Turn(t, heading); }
+
 void Decay(FieldState& state)
 {
     for (int32_t c = 0; c < state.Cols; ++c) {
@@ -120,14 +139,17 @@ float StartingHeading(RandomSource& random) { return StoreSingle((random.Next() 
 
 // The heading's turns depend on the draws alone, and the deposits on the
 // moves alone, so the turns run a few steps ahead of the deposits: the
-// turn's chain of extended operations then overlaps the moves and deposits
+// turn's chain of operations then overlaps the moves and deposits
 // instead of waiting for them. Started on the grid, a walker stays on it
 // (the grid is a torus), so the walk makes all its steps and all its draws;
 // only a deposit that overflows (a velocity far from +1 or -1) stops it
 // early, and then the draws are made again up to that step.
 void DirectedWalk(FieldState& state, RandomSource& random, int k, int32_t steps, float heading)
 {
-    Grid& grid = k == 0 ? state.FieldA : state.FieldB;
+    // Both grids hold their columns one after another, so a cell's value and
+    // velocity share one index.
+    double* const cells = (k == 0 ? state.FieldA : state.FieldB)[0];
+    const double* const velocities = state.Velocity[0];
     const int32_t cols = state.Cols, rows = state.Rows;
     const double ceiling = state.Ceiling;
     int32_t& walkerX = state.WalkerX[k];
@@ -140,16 +162,17 @@ void DirectedWalk(FieldState& state, RandomSource& random, int k, int32_t steps,
     RandomSource draws = random;  // a local copy stays in a register
     int32_t turned = 0;
     for (; turned < steps && turned < kAhead; ++turned) {
-        heading = StoreSingle(kTurns[draws.Next() % 10] + (Extended(heading) - kTurns.HalfPi()));
+        heading = Turn(draws.Next() % 10, heading);
         ahead[turned] = SectorMove(heading);
     }
     int32_t step = 0;
     try {
         for (; step < steps; ++step) {
-            Deposit(grid[x][y], state.Velocity[x][y], ceiling);
+            const int32_t at = x * rows + y;
+            Deposit(cells[at], velocities[at], ceiling);
             HeadingMove move = ahead[step & (kAhead - 1)];
             if (turned < steps) {  // refills the slot just read
-                heading = StoreSingle(kTurns[draws.Next() % 10] + (Extended(heading) - kTurns.HalfPi()));
+                heading = Turn(draws.Next() % 10, heading);
                 ahead[turned & (kAhead - 1)] = SectorMove(heading);
                 ++turned;
             }

@@ -19,6 +19,10 @@ struct HeadingMove {
 };
 HeadingMove MoveAlong(float heading);
 
+// The heading after a turn of draw t (0 to 9): t * pi * 0.1 + (heading -
+// pi / 2) with extended intermediates, rounded to single.
+float TurnHeading(uint32_t t, float heading);
+
 // Walker k's walk of `steps` steps from its current cell: deposit its
 // velocity, clamp the cell to [0, Ceiling], turn by a random angle from
 // -0.5 pi to +0.4 pi, move to the neighbour the heading points at.

@@ -506,14 +506,21 @@ HeadingMove PlainMove(float heading)
     return {cx < 0 ? -dx : dx, sy < 0 ? -dy : dy};
 }
 
-// Runs check(i) for i in [0, count) on every core; returns how many failed
-// and the first failing float.
+bool SameMove(float h)
+{
+    HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
+    return fast.dx == plain.dx && fast.dy == plain.dy;
+}
+
+// Runs same(headingAt(i)) for i in [0, count) on every core; returns how
+// many failed and the first failing float.
 struct SweepResult {
     long failures = 0;
     float first = 0;
 };
 
-SweepResult Sweep(int64_t count, const std::function<float(int64_t)>& headingAt)
+SweepResult Sweep(int64_t count, const std::function<float(int64_t)>& headingAt,
+                  bool (*same)(float) = SameMove)
 {
     std::atomic<long> failures{0};
     std::atomic<int64_t> next{0};
@@ -523,8 +530,7 @@ SweepResult Sweep(int64_t count, const std::function<float(int64_t)>& headingAt)
         for (int64_t start; (start = next.fetch_add(kChunk)) < count;) {
             for (int64_t i = start; i < std::min(count, start + kChunk); ++i) {
                 float h = headingAt(i);
-                HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
-                if (fast.dx != plain.dx || fast.dy != plain.dy) {
+                if (!same(h)) {
                     uint32_t bits;
                     std::memcpy(&bits, &h, sizeof bits);
                     if (failures++ == 0) first = bits;
@@ -600,11 +606,11 @@ TEST(HeadingMove, MatchesTheCosineAndSineAcrossEveryBinadeUpTo64)
 TEST(HeadingMove, MatchesTheCosineAndSineBesideLargeBoundaries)
 {
     // Both floats beside k * pi / 6 for every k up to 2^18, and for random k
-    // up to the boundary below 2^24, both signs.
+    // up to 2^29, past the last one decided by its sector, both signs.
     constexpr int64_t kEvery = 1 << 18, kRandom = 1 << 20;
     SweepResult result = Sweep(4 * (kEvery + kRandom), [](int64_t i) {
         int64_t n = i / 4;
-        int64_t k = n < kEvery ? n : static_cast<int64_t>(Mixed(static_cast<uint64_t>(n)) % 32035000);
+        int64_t k = n < kEvery ? n : static_cast<int64_t>(Mixed(static_cast<uint64_t>(n)) % (int64_t{1} << 29));
         return NearBoundary(i % 2 ? -k : k, (i / 2) % 2 ? 1 : -1);
     });
     EXPECT_EQ(result.failures, 0) << "first at " << result.first;
@@ -619,10 +625,71 @@ TEST(HeadingMove, MatchesTheCosineAndSineForAnyFloat)
         return std::isfinite(h) ? h : 0.0f;
     });
     EXPECT_EQ(result.failures, 0) << "first at " << result.first;
-    for (float h : {0.0f, -0.0f, FLT_MIN, -FLT_MIN, 0x1p-40f, 0x1p24f, -0x1p24f, 0x1p25f, FLT_MAX, -FLT_MAX}) {
-        HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
-        EXPECT_TRUE(fast.dx == plain.dx && fast.dy == plain.dy) << h;
+    for (float h : {0.0f, -0.0f, FLT_MIN, -FLT_MIN, 0x1p-40f, 0x1p24f, -0x1p24f, 0x1p25f, FLT_MAX, -FLT_MAX})
+        EXPECT_TRUE(SameMove(h)) << h;
+}
+
+// ---- The heading's turn --------------------------------------------------------
+
+float PlainTurn(uint32_t t, float heading)
+{
+    return static_cast<float>(t * kPi * 0.1L + (static_cast<long double>(heading) - kPi / 2));
+}
+
+// All ten turns of h give the float the extended rule gives, bit for bit.
+bool SameTurns(float h)
+{
+    for (uint32_t t = 0; t < 10; ++t) {
+        float fast = TurnHeading(t, h), plain = PlainTurn(t, h);
+        if (std::memcmp(&fast, &plain, sizeof fast) != 0) return false;
     }
+    return true;
+}
+
+// The turn runs in doubles where that is safe; these sweeps show it gives
+// the extended rule's float, where doubles alone would not every time.
+TEST(HeadingTurn, MatchesTheExtendedRuleAcrossEveryBinadeUpTo2To26)
+{
+    // Every 61st float up to 2^26 in size (bits 0x4C800000), both signs:
+    // the headings a walk reaches, with mantissas spread over all residues.
+    constexpr int64_t kTop = 0x4C800000, kStride = 61;
+    SweepResult result = Sweep(
+        2 * (kTop / kStride + 1),
+        [](int64_t i) {
+            auto bits = static_cast<uint32_t>((i / 2) * kStride);
+            return FloatOfBits(i % 2 ? bits | 0x80000000u : bits);
+        },
+        SameTurns);
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+}
+
+TEST(HeadingTurn, MatchesTheExtendedRuleWhereTheTurnCancelsTheHeading)
+{
+    // Floats beside (0.5 - 0.1 t) pi, where a turn brings the heading to
+    // about 0 and floats are densest, and beside those plus whole turns.
+    constexpr int kSide = 1 << 16;
+    SweepResult result = Sweep(
+        10 * 5 * (2 * kSide + 1),
+        [](int64_t i) {
+            int64_t t = i / (5 * (2 * kSide + 1)), turns = (i / (2 * kSide + 1)) % 5 - 2;
+            float target = static_cast<float>((0.5L - 0.1L * t) * kPi + turns * 2 * kPi);
+            return Step(target, static_cast<int>(i % (2 * kSide + 1)) - kSide);
+        },
+        SameTurns);
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+}
+
+TEST(HeadingTurn, MatchesTheExtendedRuleForAnyFloat)
+{
+    SweepResult result = Sweep(
+        1 << 22,
+        [](int64_t i) {
+            float h = FloatOfBits(static_cast<uint32_t>(Mixed(static_cast<uint64_t>(i) + (1u << 30))));
+            return std::isfinite(h) ? h : 0.0f;
+        },
+        SameTurns);
+    EXPECT_EQ(result.failures, 0) << "first at " << result.first;
+    for (float h : {0.0f, -0.0f, FLT_MIN, -FLT_MIN, 0x1p24f, -0x1p24f, 1e30f, -1e30f}) EXPECT_TRUE(SameTurns(h)) << h;
 }
 
 // ---- Neighbour step ------------------------------------------------------------
