@@ -162,7 +162,9 @@ private:
     // The two cells' sums, new value and whether doubles gave them exactly.
     enum Exactness { kAll, kSumsOnly, kNone };
 
-    Exactness Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2, __m128d v3, __m128d v4,
+    // Inlined into both callers even where the build does not inline by
+    // itself (-O2): a call per pair costs about a third of the step.
+    [[gnu::always_inline]] Exactness Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2, __m128d v3, __m128d v4,
                    __m128d old, __m128d& s1, __m128d& s2, __m128d& s3, __m128d& s4, __m128d& result) const
     {
         const __m128d zero = _mm_setzero_pd();
