@@ -102,8 +102,8 @@ public:
     bool AllExact() const { return exact; }
 
     // The truncated, clamped intensities of v's lanes, as 32-bit integers;
-    // `flagged` gets a bit per lane that needs the exact rule, and one per
-    // lane above 255 (a colour outside one channel).
+    // `flagged` gets a bit per lane left to the exact rule: next to an
+    // integer, a huge quotient, or above 255 (a colour outside one channel).
     template <int N>
     typename Lanes<N>::Pixels Of(typename Lanes<N>::Doubles v, int& flagged) const
     {
