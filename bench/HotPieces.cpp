@@ -2,6 +2,9 @@
 // step, the range scan, the painters, and whole ticks of each mode.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
 #include "BenchState.h"
 #include "sim/NeighbourSum.h"
 #include "view/Display.h"
@@ -98,6 +101,20 @@ void BM_PaintFields(benchmark::State& state)
     PaintFrames<PaintFields>(state, frames);
 }
 BENCHMARK(BM_PaintFields)->ArgName("frames")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a repaint cannot go below: the stores alone. A bare memcpy of one
+// prepared pixel row into each of the 444 rows the cells cover (x from 6 to
+// 593), about 1 MB.
+void BM_PaintedBlockCopy(benchmark::State& state)
+{
+    TBitmap picture(601, 457, clWhite);
+    const std::vector<uint32_t> line(588, PixelOf(0x00FF00));
+    for (auto _ : state) {
+        for (int y = 6; y < 450; ++y) std::memcpy(picture.Scanline(y) + 6, line.data(), line.size() * sizeof line[0]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintedBlockCopy)->Unit(benchmark::kMicrosecond);
 
 // A whole "Start" tick as the timer delivers it: step, scan, range, paint.
 void BM_StartTick(benchmark::State& state)
