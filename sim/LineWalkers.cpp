@@ -95,22 +95,27 @@ constexpr double kMargin = 0x1p-20;
     return {StepAlong(std::cos(Extended(heading))), StepAlong(std::sin(Extended(heading)))};
 }
 
+// The sector's move; below 0 the sector counts down from 11, as floor(-n - f)
+// is -n - 1.
+HeadingMove MoveOfSector(int32_t whole, float heading)
+{
+    const int32_t sector = whole % 12;
+    return kSectorMoves[heading < 0 ? 11 - sector : sector];
+}
+
 [[gnu::always_inline]] inline HeadingMove SectorMove(float heading)
 {
     const double sectors = std::fabs(double(heading)) * kSixOverPi;
     if (sectors < 0x1p28) {
         const auto whole = static_cast<int32_t>(sectors);
         const double fraction = sectors - whole;
+        if (fraction > kMargin && fraction < 1 - kMargin) [[likely]]
+            return MoveOfSector(whole, heading);
         // At a multiple of 90 degrees the move is the same on both sides (the
         // component that changes sign is below a half either way), and the
         // walk's headings, multiples of 0.1 pi give or take their rounding,
         // come near those often and near the others never.
-        const int32_t boundary = fraction < 0.5 ? whole : whole + 1;
-        if ((fraction > kMargin && fraction < 1 - kMargin) || boundary % 3 == 0) [[likely]] {
-            // Below 0 the sector counts down from 11: floor(-n - f) is -n - 1.
-            const int32_t sector = whole % 12;
-            return kSectorMoves[heading < 0 ? 11 - sector : sector];
-        }
+        if ((fraction < 0.5 ? whole : whole + 1) % 3 == 0) return MoveOfSector(whole, heading);
     }
     return MoveByCosineAndSine(heading);
 }
