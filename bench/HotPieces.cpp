@@ -136,24 +136,21 @@ void BM_StartTick(benchmark::State& state)
 }
 BENCHMARK(BM_StartTick)->ArgName("flow")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// A "Frac" tick at the default walk length of 50.
-void BM_FracTick(benchmark::State& state)
+// A mode's tick at the default walk length of 50, the mode switched on by
+// its button: "Frac" (walk, scan, paint) and "Line" (decay, both walks, paint).
+template <TButton TForm1::*button, TTimer TForm1::*timer>
+void ModeTick(benchmark::State& state)
 {
     BenchSession session;
-    session.host.Click(session.form->Button3);
-    for (auto _ : state) session.host.Tick(session.form->Timer3);
+    session.host.Click(session.form->*button);
+    for (auto _ : state) session.host.Tick(session.form->*timer);
     StopIfReported(state, session);
 }
+
+void BM_FracTick(benchmark::State& state) { ModeTick<&TForm1::Button3, &TForm1::Timer3>(state); }
 BENCHMARK(BM_FracTick)->Unit(benchmark::kMicrosecond);
 
-// A "Line" tick at the default walk length of 50: decay, both walks, paint.
-void BM_LineTick(benchmark::State& state)
-{
-    BenchSession session;
-    session.host.Click(session.form->Button4);
-    for (auto _ : state) session.host.Tick(session.form->Timer4);
-    StopIfReported(state, session);
-}
+void BM_LineTick(benchmark::State& state) { ModeTick<&TForm1::Button4, &TForm1::Timer4>(state); }
 BENCHMARK(BM_LineTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
