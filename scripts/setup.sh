@@ -9,6 +9,11 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick fonts-dejavu-core
   dpkg-dev file desktop-file-utils libxml2-utils groff-base
+  xscreensaver
+  lintian devscripts appstream
+  clang-format clang-tidy
+  emscripten nodejs python3
+  chromium chromium-driver python3-selenium
 )
 
 missing=()
