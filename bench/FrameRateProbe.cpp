@@ -82,9 +82,9 @@ int RunMode(const Mode& mode, double seconds, int argc, char** argv)
     TApplication application(host, "verdigris");
     TForm1& form = application.CreateForm<TForm1>(random);
 
-    TTimer& timer = mode.button == std::string("Start") ? form.Timer1
+    TTimer& timer = mode.button == std::string("Start")  ? form.Timer1
                     : mode.button == std::string("Frac") ? form.Timer3
-                                                          : form.Timer4;
+                                                         : form.Timer4;
     long ticks = 0;
     bool counting = false;
     TNotifyEvent tick = timer.OnTimer;
@@ -154,8 +154,8 @@ int main(int argc, char** argv)
         return RunMode(*only, seconds, qtArgc, argv);
     }
 
-    std::printf("%-10s %-10s %9s %10s %7s %10s %7s %8s\n", "mode", "platform", "timer", "ticks", "of rate",
-                "repaints", "others", "CPU");
+    std::printf("%-10s %-10s %9s %10s %7s %10s %7s %8s\n", "mode", "platform", "timer", "ticks", "of rate", "repaints",
+                "others", "CPU");
     std::fflush(stdout);
     // Each mode in a fresh process, so each starts from the program's start.
     std::string secondsText = std::to_string(seconds);

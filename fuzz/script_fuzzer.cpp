@@ -28,11 +28,13 @@ void Check(const Command& command, std::string_view line)
         break;
     case Kind::Shot: {
         const std::string_view ending = std::string_view(command.text).substr(command.text.size() - 4);
-        if (ending != (command.format == ImageFormat::Ppm ? ".ppm" : ".png")) Broken("a format unlike the file's ending", line);
+        if (ending != (command.format == ImageFormat::Ppm ? ".ppm" : ".png"))
+            Broken("a format unlike the file's ending", line);
         break;
     }
     case Kind::Tick:
-        if (command.text.empty() || command.text.find(' ') != std::string::npos) Broken("a timer name that is no word", line);
+        if (command.text.empty() || command.text.find(' ') != std::string::npos)
+            Broken("a timer name that is no word", line);
         break;
     case Kind::Type:
         if (line.find(command.text) == std::string_view::npos) Broken("a typed text that is not in the line", line);

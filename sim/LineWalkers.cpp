@@ -78,7 +78,7 @@ int32_t WrapStep(int32_t i, int32_t count)
 // its size passes a half) lies at a multiple of 30 degrees, so the sector
 // of 30 degrees the heading lies in decides the move. Sector s spans s to
 // s + 1 times pi / 6; its move, from s = 0 counterclockwise:
-constexpr HeadingMove kSectorMoves[12] = {{1, 0},  {1, 1},  {0, 1},   {0, 1},   {-1, 1}, {-1, 0},
+constexpr HeadingMove kSectorMoves[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {-1, 1}, {-1, 0},
                                           {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};
 
 // The sector comes from |h| * 6 / pi in doubles: below 2^28 the product is

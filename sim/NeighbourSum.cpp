@@ -164,15 +164,17 @@ private:
 
     // Inlined into both callers even where the build does not inline by
     // itself (-O2): a call per pair costs about a third of the step.
-    [[gnu::always_inline]] Exactness Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2, __m128d v3, __m128d v4,
-                   __m128d old, __m128d& s1, __m128d& s2, __m128d& s3, __m128d& s4, __m128d& result) const
+    [[gnu::always_inline]] Exactness Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2,
+                                          __m128d v3, __m128d v4, __m128d old, __m128d& s1, __m128d& s2, __m128d& s3,
+                                          __m128d& s4, __m128d& result) const
     {
         const __m128d zero = _mm_setzero_pd();
         // Terms within a factor 2^9 of each other, not tiny, not huge.
         __m128d lo = _mm_min_pd(_mm_min_pd(Abs(a1), Abs(a2)), _mm_min_pd(Abs(a3), Abs(a4)));
         __m128d hi = _mm_max_pd(_mm_max_pd(Abs(a1), Abs(a2)), _mm_max_pd(Abs(a3), Abs(a4)));
-        __m128d ok = _mm_and_pd(_mm_cmple_pd(hi, _mm_mul_pd(lo, _mm_set1_pd(0x1p9))),
-                                _mm_and_pd(_mm_cmpge_pd(lo, _mm_set1_pd(0x1p-960)), _mm_cmple_pd(hi, _mm_set1_pd(0x1p1020))));
+        __m128d ok =
+            _mm_and_pd(_mm_cmple_pd(hi, _mm_mul_pd(lo, _mm_set1_pd(0x1p9))),
+                       _mm_and_pd(_mm_cmpge_pd(lo, _mm_set1_pd(0x1p-960)), _mm_cmple_pd(hi, _mm_set1_pd(0x1p1020))));
 
         __m128d t2 = _mm_mul_pd(v2, a2), t3 = _mm_mul_pd(v3, a3), t4 = _mm_mul_pd(v4, a4);
         s1 = _mm_add_pd(zero, _mm_mul_pd(v1, a1));
@@ -188,9 +190,9 @@ private:
             };
             __m128d largest = _mm_max_pd(_mm_max_pd(Abs(s2), Abs(s3)), _mm_max_pd(Abs(s4), hi));
             ok = _mm_and_pd(_mm_and_pd(exact(s1, t2), exact(s2, t3)), exact(s3, t4));
-            ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmple_pd(largest, _mm_set1_pd(0x1p1020)),
-                                           _mm_or_pd(_mm_cmpge_pd(Abs(s4), _mm_set1_pd(0x1p-1020)),
-                                                     _mm_cmpeq_pd(s4, zero))));
+            ok = _mm_and_pd(
+                ok, _mm_and_pd(_mm_cmple_pd(largest, _mm_set1_pd(0x1p1020)),
+                               _mm_or_pd(_mm_cmpge_pd(Abs(s4), _mm_set1_pd(0x1p-1020)), _mm_cmpeq_pd(s4, zero))));
         }
         if (_mm_movemask_pd(ok) != 3) return kNone;
         __m128d quarter = _mm_mul_pd(s4, _mm_set1_pd(0.25));
@@ -209,8 +211,8 @@ private:
             __m128d error = _mm_add_pd(_mm_sub_pd(quarter, _mm_sub_pd(sum, back)), _mm_sub_pd(bias, back));
             __m128d amount = _mm_or_pd(_mm_and_pd(big, quarter), _mm_andnot_pd(big, sum));
             ok = _mm_and_pd(ok, _mm_or_pd(big, _mm_cmpeq_pd(error, zero)));
-            ok = _mm_and_pd(ok, _mm_or_pd(Near(old, amount),
-                                          _mm_or_pd(_mm_cmpeq_pd(old, zero), _mm_cmpeq_pd(amount, zero))));
+            ok = _mm_and_pd(
+                ok, _mm_or_pd(Near(old, amount), _mm_or_pd(_mm_cmpeq_pd(old, zero), _mm_cmpeq_pd(amount, zero))));
             result = _mm_add_pd(old, amount);
         }
         ok = _mm_and_pd(ok, _mm_cmple_pd(Abs(result), _mm_set1_pd(DBL_MAX)));  // no overflow

@@ -12,7 +12,11 @@
 #include "host/headless/HeadlessHost.h"
 
 struct Session {
-    Session() : application(host, "verdigris") { random.Next(); form = &application.CreateForm<TForm1>(random); }
+    Session() : application(host, "verdigris")
+    {
+        random.Next();
+        form = &application.CreateForm<TForm1>(random);
+    }
 
     const FieldState& Fields() const { return form->Fields(); }
     // The picture area as shown, as 0xRRGGBB.
@@ -72,7 +76,7 @@ inline testing::AssertionResult SameCells(const Grid& actual, const Grid& expect
     for (int32_t c = 0; c < cols; ++c)
         for (int32_t r = 0; r < rows; ++r)
             if (std::bit_cast<uint64_t>(actual[c][r]) != std::bit_cast<uint64_t>(expected[c][r]))
-                return testing::AssertionFailure() << std::setprecision(17) << "cell " << c << "," << r
-                                                   << " is " << actual[c][r] << ", expected " << expected[c][r];
+                return testing::AssertionFailure() << std::setprecision(17) << "cell " << c << "," << r << " is "
+                                                   << actual[c][r] << ", expected " << expected[c][r];
     return testing::AssertionSuccess();
 }

@@ -23,8 +23,7 @@ public:
     virtual void Run(TForm& mainForm) = 0;
     // Shows a modal error box with a stop icon and an OK button; calls
     // `closed` once the person has dismissed it.
-    virtual void ShowErrorBox(const std::string& caption, const std::string& text,
-                              std::function<void()> closed) = 0;
+    virtual void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) = 0;
     // True while reports are held back for the person's sake (see QtHost);
     // a held-back report is dropped, as one is while a box is up.
     virtual bool ReportsPaused() const { return false; }

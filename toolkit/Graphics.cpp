@@ -62,8 +62,8 @@ inline void CopyRow(uint32_t* to, const uint32_t* from, int count)
 }  // namespace
 
 // Writing the pixels is most of a repaint, and much faster in 32-byte stores.
-[[VERDIGRIS_AVX2_CLONES]]
-void TCanvas::FillCells(int left, int top, int size, int cols, int rows, const uint32_t* pixels, int count)
+[[VERDIGRIS_AVX2_CLONES]] void TCanvas::FillCells(int left, int top, int size, int cols, int rows,
+                                                  const uint32_t* pixels, int count)
 {
     if (size <= 0 || cols <= 0 || rows <= 0 || count <= 0) return;
     count = std::min(count, cols * rows);

@@ -138,8 +138,7 @@ private:
 // stops the painting at its cell: the cells before it are painted, the
 // brush keeps the last colour set, and the error goes on.
 template <class Group, class ExactColour>
-void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, const Group& group,
-                   ExactColour exactColour)
+void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, const Group& group, ExactColour exactColour)
 {
     const int32_t cols = state.Cols - 2, rows = state.Rows - 2;
     if (cols <= 0 || rows <= 0) return;
@@ -169,8 +168,8 @@ void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, cons
                 const int32_t left = rows + 1 - r;  // cells left in this column
                 const int wanted = allExact ? 0 : left >= 4 ? 4 : left >= 2 ? 2 : 0;
                 if (wanted != 0) {
-                    const int good = wanted == 4 ? take.template operator()<4>(a, b, r)
-                                                 : take.template operator()<2>(a, b, r);
+                    const int good =
+                        wanted == 4 ? take.template operator()<4>(a, b, r) : take.template operator()<2>(a, b, r);
                     r += good;
                     if (good == wanted) continue;
                 }
@@ -272,17 +271,14 @@ TColor RedShade(double v, double max, double range) { return Intensity(v, max, r
 
 // Four lanes a register with AVX2, two with plain SSE2. Everything the
 // painters call is inlined, so the AVX2 copy is AVX2 throughout.
-[[VERDIGRIS_AVX2_CLONES, gnu::flatten]]
-void PaintField(const FieldState& state, TCanvas& canvas)
+[[VERDIGRIS_AVX2_CLONES, gnu::flatten]] void PaintField(const FieldState& state, TCanvas& canvas)
 {
     const Intensities intensities(state.MaxValue, state.Range);
-    PaintInterior(state, canvas, intensities.AllExact(), GreenGroups{intensities}, [&](int32_t c, int32_t r) {
-        return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range);
-    });
+    PaintInterior(state, canvas, intensities.AllExact(), GreenGroups{intensities},
+                  [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
 }
 
-[[VERDIGRIS_AVX2_CLONES, gnu::flatten]]
-void PaintFields(const FieldState& state, TCanvas& canvas)
+[[VERDIGRIS_AVX2_CLONES, gnu::flatten]] void PaintFields(const FieldState& state, TCanvas& canvas)
 {
     const Intensities intensities(state.MaxValue, state.Range);
     PaintInterior(state, canvas, intensities.AllExact(), StrongerGroups{intensities}, [&](int32_t c, int32_t r) {

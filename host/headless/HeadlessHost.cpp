@@ -22,8 +22,7 @@ void HeadlessHost::Run(TForm& mainForm)
     if (session) session(mainForm);
 }
 
-void HeadlessHost::ShowErrorBox(const std::string& caption, const std::string& text,
-                                std::function<void()> closed)
+void HeadlessHost::ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed)
 {
     if (reportListener)
         reportListener({caption, text});

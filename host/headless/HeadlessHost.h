@@ -18,8 +18,7 @@ public:
 
     void AdoptForm(TApplication& application, TForm& form) override;
     void Run(TForm& mainForm) override;
-    void ShowErrorBox(const std::string& caption, const std::string& text,
-                      std::function<void()> closed) override;
+    void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) override;
 
     // What a person does. A click on a disabled form is lost, as on screen.
     void Click(TButton& button);

@@ -17,10 +17,7 @@
 
 namespace {
 
-QColor QColorOf(TColor color)
-{
-    return QColor::fromRgb(PixelOf(color));
-}
+QColor QColorOf(TColor color) { return QColor::fromRgb(PixelOf(color)); }
 
 QString QStringOf(const std::string& text) { return QString::fromStdString(text); }
 
@@ -200,8 +197,8 @@ void QtHost::Run(TForm& mainForm)
 
 void QtHost::ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed)
 {
-    QWidget* parent = impl->application && impl->application->MainForm() ? WindowOf(*impl->application->MainForm())
-                                                                          : nullptr;
+    QWidget* parent =
+        impl->application && impl->application->MainForm() ? WindowOf(*impl->application->MainForm()) : nullptr;
     auto* box = new QMessageBox(QMessageBox::Critical, QStringOf(caption), QStringOf(text), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, [this, closed = std::move(closed)](int) {

@@ -12,8 +12,7 @@ public:
 
     void AdoptForm(TApplication& application, TForm& form) override;
     void Run(TForm& mainForm) override;
-    void ShowErrorBox(const std::string& caption, const std::string& text,
-                      std::function<void()> closed) override;
+    void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) override;
     bool ReportsPaused() const override;
 
     // The top-level widget showing `form`, for tests that look at it.

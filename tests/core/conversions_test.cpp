@@ -21,13 +21,11 @@ TEST_P(TextToInteger, Converts) { EXPECT_EQ(StrToInt(GetParam().text), GetParam(
 INSTANTIATE_TEST_SUITE_P(Valid, TextToInteger,
                          testing::Values(Converts{"50", 50}, Converts{"0", 0}, Converts{"08", 8}, Converts{"-0", 0},
                                          Converts{"+7", 7}, Converts{"-12", -12}, Converts{"   12", 12},
-                                         Converts{"2147483647", 2147483647},
-                                         Converts{"-2147483648", INT32_MIN},
-                                         Converts{"0000000000002147483647", 2147483647},
-                                         Converts{"$1F", 31}, Converts{"x1f", 31}, Converts{"X1F", 31},
-                                         Converts{"0x1F", 31}, Converts{"0XaB", 171}, Converts{" $10", 16},
-                                         Converts{"$FFFFFFFF", -1}, Converts{"$80000000", INT32_MIN},
-                                         Converts{"$7FFFFFFF", 2147483647},
+                                         Converts{"2147483647", 2147483647}, Converts{"-2147483648", INT32_MIN},
+                                         Converts{"0000000000002147483647", 2147483647}, Converts{"$1F", 31},
+                                         Converts{"x1f", 31}, Converts{"X1F", 31}, Converts{"0x1F", 31},
+                                         Converts{"0XaB", 171}, Converts{" $10", 16}, Converts{"$FFFFFFFF", -1},
+                                         Converts{"$80000000", INT32_MIN}, Converts{"$7FFFFFFF", 2147483647},
                                          Converts{"$0000000000FF", 255}, Converts{"0x00000000", 0}));
 
 class NotAnInteger : public testing::TestWithParam<const char*> {};
@@ -46,8 +44,8 @@ TEST_P(NotAnInteger, RaisesConvertErrorNamingWholeText)
 INSTANTIATE_TEST_SUITE_P(Invalid, NotAnInteger,
                          testing::Values("", "   ", "abc", "12 ", "\t12", "1 2", "-", "+", "$", "x", "0x", "0X",
                                          "2147483648", "-2147483649", "99999999999999999999", "$100000000",
-                                         "0x123456789", "-$10", "+0x10", "$G", "1.5", "1e3", "00x5", "--1",
-                                         "+-1", "12abc"));
+                                         "0x123456789", "-$10", "+0x10", "$G", "1.5", "1e3", "00x5", "--1", "+-1",
+                                         "12abc"));
 
 TEST(IntToHex, PadsToMinimumNeverCuts)
 {

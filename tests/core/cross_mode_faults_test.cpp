@@ -155,8 +155,8 @@ TEST(LineOnReversedVelocities, DepositsStayClampedAtZero)
             struct Trail {
                 double halved, now;
             };
-            for (Trail t : {Trail{before.fieldA[i] * 0.5, after.fieldA[i]},
-                            Trail{before.fieldB[i] * 0.5, after.fieldB[i]}}) {
+            for (Trail t :
+                 {Trail{before.fieldA[i] * 0.5, after.fieldA[i]}, Trail{before.fieldB[i] * 0.5, after.fieldB[i]}}) {
                 if (t.now == t.halved) continue;  // not visited (or visited at 0 on a reversed cell)
                 // Every visited cell is clamped at or above 0, whatever the sign.
                 ASSERT_GE(t.now, 0.0) << "cell " << i;

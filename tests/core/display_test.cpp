@@ -1,8 +1,9 @@
 // The range scan, the shades and the painters.
+#include "view/Display.h"
+
 #include <gtest/gtest.h>
 
 #include "Session.h"
-#include "view/Display.h"
 
 namespace {
 
@@ -24,20 +25,19 @@ TEST_P(Shades, StretchTheSpanOverTheIntensities)
     EXPECT_EQ(RedShade(p.v, p.max, p.range), p.red);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ramps, Shades,
-    testing::Values(Shade{0.1, 0.9, -0.9, 28 << 8, 28},    // 28.33 truncated
-                    Shade{0.9, 0.9, -0.9, 255 << 8, 255},  // the maximum
-                    Shade{0.0, 0.9, -0.9, 0, 0},           // the minimum is black
-                    Shade{-5, 5, -10, 0, 0},
-                    Shade{2.5, 5, -10, 191 << 8, 191},     // 191.25
-                    Shade{300, 255, -255, 300 << 8, 300},  // above the maximum: red spills into green
-                    Shade{-1, 0, -0.5, 0, 0}));            // below the minimum clamps at 0
+INSTANTIATE_TEST_SUITE_P(Ramps, Shades,
+                         testing::Values(Shade{0.1, 0.9, -0.9, 28 << 8, 28},    // 28.33 truncated
+                                         Shade{0.9, 0.9, -0.9, 255 << 8, 255},  // the maximum
+                                         Shade{0.0, 0.9, -0.9, 0, 0},           // the minimum is black
+                                         Shade{-5, 5, -10, 0, 0}, Shade{2.5, 5, -10, 191 << 8, 191},  // 191.25
+                                         Shade{300, 255, -255, 300 << 8,
+                                               300},                  // above the maximum: red spills into green
+                                         Shade{-1, 0, -0.5, 0, 0}));  // below the minimum clamps at 0
 
 TEST(Intensity, FaultsOfAZeroRangeAndOfAHugeQuotient)
 {
-    EXPECT_THROW(GreenShade(0, 0, 0), EInvalidOp);   // zero by zero
-    EXPECT_THROW(RedShade(0.5, 0, 0), EZeroDivide);  // non-zero by zero
+    EXPECT_THROW(GreenShade(0, 0, 0), EInvalidOp);          // zero by zero
+    EXPECT_THROW(RedShade(0.5, 0, 0), EZeroDivide);         // non-zero by zero
     EXPECT_THROW(RedShade(1e300, 0, -1e-300), EInvalidOp);  // 2^63 or more
     EXPECT_NO_THROW(RedShade(1e5, 0, -1e-5));               // 2.55e12 fits 64 bits
 }

@@ -3,18 +3,18 @@
 // made and the point where a fault stops the work.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
-#include <vector>
-#include <atomic>
-#include <cfloat>
-#include <functional>
 #include <typeinfo>
+#include <vector>
 
 #include "Session.h"
 #include "sim/LineWalkers.h"
@@ -150,14 +150,12 @@ TEST_P(PaintedFrames, MatchThePlainPainter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PaintedFrames,
-                         testing::Values(ModeRun{"StartFlow", 1, true, "50", 300},
-                                         ModeRun{"StartAccumulating", 1, false, "50", 900},
-                                         ModeRun{"Frac", 3, false, "50", 300},
-                                         ModeRun{"FracLong", 3, false, "100000", 100},
-                                         ModeRun{"Line", 4, false, "50", 300},
-                                         ModeRun{"LineLong", 4, false, "5000", 100}),
-                         [](const testing::TestParamInfo<ModeRun>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PaintedFrames,
+    testing::Values(ModeRun{"StartFlow", 1, true, "50", 300}, ModeRun{"StartAccumulating", 1, false, "50", 900},
+                    ModeRun{"Frac", 3, false, "50", 300}, ModeRun{"FracLong", 3, false, "100000", 100},
+                    ModeRun{"Line", 4, false, "50", 300}, ModeRun{"LineLong", 4, false, "5000", 100}),
+    [](const testing::TestParamInfo<ModeRun>& info) { return std::string(info.param.name); });
 
 // Fields made to hit every corner of the shades: intensities that are
 // exact integers, values beyond the scanned span (red above 255, green
@@ -214,17 +212,16 @@ TEST_P(CraftedFields, MatchThePlainPainter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corners, CraftedFields,
-    testing::Values(Crafted{"WithinTheSpan", 601, 457, 6, 601, 457, 0},
-                    Crafted{"IntegerIntensities", 601, 457, 6, 601, 457, 1},
-                    Crafted{"BeyondTheSpan", 601, 457, 6, 601, 457, 2},
-                    Crafted{"HugeValuesFaultMidway", 601, 457, 6, 601, 457, 3},
-                    Crafted{"TinyAndZero", 601, 457, 6, 601, 457, 4},
-                    Crafted{"OddInteriorRows", 100, 57, 6, 100, 57, 2},
-                    Crafted{"ClippedByASmallerPicture", 601, 457, 6, 301, 200, 0},
-                    Crafted{"OneInteriorCell", 9, 9, 3, 9, 9, 3}),
-    [](const testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Corners, CraftedFields,
+                         testing::Values(Crafted{"WithinTheSpan", 601, 457, 6, 601, 457, 0},
+                                         Crafted{"IntegerIntensities", 601, 457, 6, 601, 457, 1},
+                                         Crafted{"BeyondTheSpan", 601, 457, 6, 601, 457, 2},
+                                         Crafted{"HugeValuesFaultMidway", 601, 457, 6, 601, 457, 3},
+                                         Crafted{"TinyAndZero", 601, 457, 6, 601, 457, 4},
+                                         Crafted{"OddInteriorRows", 100, 57, 6, 100, 57, 2},
+                                         Crafted{"ClippedByASmallerPicture", 601, 457, 6, 301, 200, 0},
+                                         Crafted{"OneInteriorCell", 9, 9, 3, 9, 9, 3}),
+                         [](const testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
 
 // ---- Range scan ---------------------------------------------------------------
 
@@ -313,7 +310,8 @@ TEST(CellFills, MatchOneRectanglePerCellWhateverHappensBetween)
         }
         int differing = 0;
         for (int y = 0; y < fast.Height(); ++y)
-            for (int x = 0; x < fast.Width(); ++x) differing += (fast.Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
+            for (int x = 0; x < fast.Width(); ++x)
+                differing += (fast.Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
         ASSERT_EQ(differing, 0);
     }
 }
@@ -409,7 +407,9 @@ FieldState RandomWalkState(std::mt19937_64& random, int32_t cols, int32_t rows)
                 v = kind == 0   ? (random() % 10) / 10.0
                     : kind == 1 ? std::floor(unit(random) * 1002) - 1
                     : kind == 2 ? std::ldexp(unit(random), -static_cast<int>(random() % 60))
-                                : (pick < 0.1 ? 1e300 : pick < 0.2 ? -3.5 : 999.5 + unit(random));
+                                : (pick < 0.1   ? 1e300
+                                   : pick < 0.2 ? -3.5
+                                                : 999.5 + unit(random));
             }
             // Kind 4: a few huge velocities over huge values, whose deposit
             // overflows midway through a walk.
@@ -464,9 +464,15 @@ TEST_P(Walks, DirectedWalkMatchesThePlainWalk)
             heading = StartingHeading(fastDraws);
             StartingHeading(plainDraws);
             break;
-        case 1: heading = static_cast<float>(static_cast<double>(random() % 12) * std::numbers::pi / 6); break;
-        case 2: heading = std::ldexp(static_cast<float>(random() % 1000000) - 5e5f, static_cast<int>(random() % 90) - 20); break;
-        default: heading = static_cast<float>(random() % 200000) - 100000.0f; break;
+        case 1:
+            heading = static_cast<float>(static_cast<double>(random() % 12) * std::numbers::pi / 6);
+            break;
+        case 2:
+            heading = std::ldexp(static_cast<float>(random() % 1000000) - 5e5f, static_cast<int>(random() % 90) - 20);
+            break;
+        default:
+            heading = static_cast<float>(random() % 200000) - 100000.0f;
+            break;
         }
         int k = static_cast<int>(random() % 2);
         int32_t steps = run % 10 == 0 ? -static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 20000);
@@ -477,7 +483,8 @@ TEST_P(Walks, DirectedWalkMatchesThePlainWalk)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Walks, testing::Values(WalkSize{100, 76}, WalkSize{7, 5}, WalkSize{1, 1}, WalkSize{2, 3}),
+INSTANTIATE_TEST_SUITE_P(Sizes, Walks,
+                         testing::Values(WalkSize{100, 76}, WalkSize{7, 5}, WalkSize{1, 1}, WalkSize{2, 3}),
                          [](const testing::TestParamInfo<WalkSize>& info) {
                              return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
                          });
@@ -519,8 +526,7 @@ struct SweepResult {
     float first = 0;
 };
 
-SweepResult Sweep(int64_t count, const std::function<float(int64_t)>& headingAt,
-                  bool (*same)(float) = SameMove)
+SweepResult Sweep(int64_t count, const std::function<float(int64_t)>& headingAt, bool (*same)(float) = SameMove)
 {
     std::atomic<long> failures{0};
     std::atomic<int64_t> next{0};
@@ -576,7 +582,10 @@ float Step(float f, int64_t offset)
 }
 
 // The nearest float to k * pi / 6, stepped by `offset` floats.
-float NearBoundary(int64_t k, int offset) { return Step(static_cast<float>(static_cast<long double>(k) * kPi / 6), offset); }
+float NearBoundary(int64_t k, int offset)
+{
+    return Step(static_cast<float>(static_cast<long double>(k) * kPi / 6), offset);
+}
 
 // The move is decided by the heading's 30-degree sector where that is safe;
 // these sweeps show it matches the long double cosine and sine.
@@ -749,20 +758,21 @@ TEST_P(NeighbourSteps, MatchThePlainStep)
     FieldState plain = fast;
     for (int step = 0; step < p.steps && !HasFailure(); ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        bool flow = p.flowPattern == 1 || (p.flowPattern == 2 && step / 37 % 2 == 1) ||
-                    (p.flowPattern == 3 && step % 31 != 0);
+        bool flow =
+            p.flowPattern == 1 || (p.flowPattern == 2 && step / 37 % 2 == 1) || (p.flowPattern == 3 && step % 31 != 0);
         StepBoth(fast, plain, flow);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, NeighbourSteps,
-    testing::Values(StepRun{"DesignedFlowOn", 100, 76, 1, 400}, StepRun{"DesignedFlowOffThroughTheOverflow", 100, 76, 0, 900},
-                    StepRun{"DesignedToggled", 100, 76, 2, 600}, StepRun{"DesignedMostlyOn", 100, 76, 3, 900},
-                    StepRun{"OddRows", 9, 7, 2, 900}, StepRun{"ThreeByThree", 3, 3, 2, 900},
-                    StepRun{"TwoByTwo", 2, 2, 2, 900}, StepRun{"OneColumn", 1, 5, 2, 900},
-                    StepRun{"TwoRows", 6, 2, 2, 900}, StepRun{"FourRows", 5, 4, 0, 900}),
-    [](const testing::TestParamInfo<StepRun>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, NeighbourSteps,
+                         testing::Values(StepRun{"DesignedFlowOn", 100, 76, 1, 400},
+                                         StepRun{"DesignedFlowOffThroughTheOverflow", 100, 76, 0, 900},
+                                         StepRun{"DesignedToggled", 100, 76, 2, 600},
+                                         StepRun{"DesignedMostlyOn", 100, 76, 3, 900}, StepRun{"OddRows", 9, 7, 2, 900},
+                                         StepRun{"ThreeByThree", 3, 3, 2, 900}, StepRun{"TwoByTwo", 2, 2, 2, 900},
+                                         StepRun{"OneColumn", 1, 5, 2, 900}, StepRun{"TwoRows", 6, 2, 2, 900},
+                                         StepRun{"FourRows", 5, 4, 0, 900}),
+                         [](const testing::TestParamInfo<StepRun>& info) { return std::string(info.param.name); });
 
 // Stranger fields: zeros, tiny and huge values, sums that cancel, values
 // whose terms lie far apart in size, velocities other than +1 and -1, and
@@ -783,15 +793,27 @@ TEST(NeighbourSteps, StrangeFieldsMatchThePlainStep)
                 double pick = unit(random);
                 double& v = fast.FieldA[c][r];
                 switch (kind) {
-                case 0: v = pick < 0.2 ? 0.0 : std::floor(unit(random) * 100) / 100; break;
-                case 1: v = std::ldexp(unit(random) - 0.3, static_cast<int>(random() % 120) - 60); break;
-                case 2: v = pick < 0.5 ? 1.0 + std::ldexp(unit(random), -30) : -1.0; break;  // cancelling sums
-                case 3: v = std::ldexp(unit(random), 1000 + static_cast<int>(random() % 24)); break;  // near overflow
-                case 4: v = std::ldexp(unit(random) - 0.5, -1074 + static_cast<int>(random() % 60)); break;
+                case 0:
+                    v = pick < 0.2 ? 0.0 : std::floor(unit(random) * 100) / 100;
+                    break;
+                case 1:
+                    v = std::ldexp(unit(random) - 0.3, static_cast<int>(random() % 120) - 60);
+                    break;
+                case 2:
+                    v = pick < 0.5 ? 1.0 + std::ldexp(unit(random), -30) : -1.0;
+                    break;  // cancelling sums
+                case 3:
+                    v = std::ldexp(unit(random), 1000 + static_cast<int>(random() % 24));
+                    break;  // near overflow
+                case 4:
+                    v = std::ldexp(unit(random) - 0.5, -1074 + static_cast<int>(random() % 60));
+                    break;
                 case 6:  // values that overflow when the amount is added
                     v = pick < 0.3 ? 1.7e308 + unit(random) * 5e306 : std::ldexp(0.75 + unit(random) / 4, 1020);
                     break;
-                default: v = std::ldexp(unit(random) - 0.5, static_cast<int>(random() % 2000) - 1000); break;
+                default:
+                    v = std::ldexp(unit(random) - 0.5, static_cast<int>(random() % 2000) - 1000);
+                    break;
                 }
                 fast.Velocity[c][r] = run % 11 == 10 ? unit(random) * 3 - 1.5 : random() % 3 == 0 ? -1.0 : 1.0;
             }

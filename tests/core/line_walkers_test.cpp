@@ -66,10 +66,7 @@ void FillVelocity(FieldState& f, double velocity)
 }
 
 // Both walkers' cells: x0, y0, x1, y1.
-std::vector<int32_t> Walkers(const FieldState& f)
-{
-    return {f.WalkerX[0], f.WalkerY[0], f.WalkerX[1], f.WalkerY[1]};
-}
+std::vector<int32_t> Walkers(const FieldState& f) { return {f.WalkerX[0], f.WalkerY[0], f.WalkerX[1], f.WalkerY[1]}; }
 
 bool AllZero(const Grid& grid, int32_t cols, int32_t rows)
 {
@@ -85,8 +82,7 @@ TEST(Line, EachClickReseedsAndPutsTheWalkersBack)
     s.host.Click(s.form->Button4);
     const FieldState& f = s.Fields();
     EXPECT_TRUE(s.form->Timer4.Enabled());
-    EXPECT_EQ(Walkers(f),
-              (std::vector<int32_t>{50, 38, 25, 19}));
+    EXPECT_EQ(Walkers(f), (std::vector<int32_t>{50, 38, 25, 19}));
     s.host.Advance(200);
     EXPECT_NE(Walkers(f), (std::vector<int32_t>{50, 38, 25, 19}));
     FieldState expected = f;
@@ -95,8 +91,7 @@ TEST(Line, EachClickReseedsAndPutsTheWalkersBack)
 
     s.host.Click(s.form->Button4);  // stops, reseeding on the way
     EXPECT_FALSE(s.form->Timer4.Enabled());
-    EXPECT_EQ(Walkers(f),
-              (std::vector<int32_t>{50, 38, 25, 19}));
+    EXPECT_EQ(Walkers(f), (std::vector<int32_t>{50, 38, 25, 19}));
     EXPECT_TRUE(SameCells(f.FieldA, expected.FieldA, 100, 76));
     EXPECT_TRUE(SameCells(f.FieldB, expected.FieldB, 100, 76));
 }
@@ -133,8 +128,7 @@ TEST_P(LineTicks, MatchTheRuleWrittenOut)
     EXPECT_TRUE(s.host.Reports().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(WalkLengths, LineTicks,
-                         testing::Values(Length{1, 20}, Length{50, 20}, Length{100000, 2}));
+INSTANTIATE_TEST_SUITE_P(WalkLengths, LineTicks, testing::Values(Length{1, 20}, Length{50, 20}, Length{100000, 2}));
 
 // One step of walker 0 from heading 0 in the middle of a 5 x 5 grid: it
 // deposits on its cell, turns by t x 18 - 90 degrees, moves to the
@@ -170,11 +164,11 @@ TEST_P(DirectedWalkTurn, OneStepDepositsTurnsMovesAndStops)
 }
 
 INSTANTIATE_TEST_SUITE_P(FromHeadingZero, DirectedWalkTurn,
-                         testing::Values(Turn{0, 0, -1}, Turn{1, 0, -1},  // up
-                                         Turn{2, 1, -1}, Turn{3, 1, -1},  // up and right
+                         testing::Values(Turn{0, 0, -1}, Turn{1, 0, -1},               // up
+                                         Turn{2, 1, -1}, Turn{3, 1, -1},               // up and right
                                          Turn{4, 1, 0}, Turn{5, 1, 0}, Turn{6, 1, 0},  // right
-                                         Turn{7, 1, 1}, Turn{8, 1, 1},   // down and right
-                                         Turn{9, 0, 1}));                // down
+                                         Turn{7, 1, 1}, Turn{8, 1, 1},                 // down and right
+                                         Turn{9, 0, 1}));                              // down
 
 // Leaving one edge re-enters at the opposite one. A turn draw of 5 turns by
 // 0 degrees, so the walker moves along the heading it is given.
@@ -245,10 +239,9 @@ TEST_P(DirectedWalkClamp, KeepsTheCellWithinZeroAndCeiling)
 
 INSTANTIATE_TEST_SUITE_P(Deposits, DirectedWalkClamp,
                          testing::Values(Clamp{0, 998.5, 1, 999.5}, Clamp{0, 999, 1, 1000},
-                                         Clamp{1, 999.5, 1, 1000},    // past Ceiling: exactly Ceiling
-                                         Clamp{0, 1000, 1, 1000}, Clamp{1, 2000, -1, 1000},
-                                         Clamp{0, 1000, -1, 999}, Clamp{1, 0.25, 1, 1.25},
-                                         Clamp{0, 0.5, -1, 0},        // below 0: 0
+                                         Clamp{1, 999.5, 1, 1000},  // past Ceiling: exactly Ceiling
+                                         Clamp{0, 1000, 1, 1000}, Clamp{1, 2000, -1, 1000}, Clamp{0, 1000, -1, 999},
+                                         Clamp{1, 0.25, 1, 1.25}, Clamp{0, 0.5, -1, 0},  // below 0: 0
                                          Clamp{1, 0, -1, 0}, Clamp{0, 1, -1, 0}));
 
 TEST(DirectedWalk, NoStepsNoDepositAndNoDraw)
@@ -282,8 +275,7 @@ TEST(LineTick, BadTextEndsTheTickAfterTheDecayAndTheHeadingDraw)
         }
     EXPECT_TRUE(SameCells(f.FieldA, expected.FieldA, 100, 76));
     EXPECT_TRUE(SameCells(f.FieldB, expected.FieldB, 100, 76));
-    EXPECT_EQ(Walkers(f),
-              (std::vector<int32_t>{50, 38, 25, 19}));
+    EXPECT_EQ(Walkers(f), (std::vector<int32_t>{50, 38, 25, 19}));
     EXPECT_EQ(s.form->Image1.Picture(), nullptr);  // no scan, no repaint
     EXPECT_TRUE(s.form->Timer4.Enabled());
 
@@ -434,8 +426,7 @@ TEST(LineAndFrac, EachReseedsUnderTheOther)
     s.host.Click(s.form->Button4);  // Line off, grids reseeded under Frac
     SeedFields(model.f, model.random);
     EXPECT_TRUE(SameCells(f.FieldA, model.f.FieldA, 100, 76));
-    EXPECT_EQ(Walkers(f),
-              (std::vector<int32_t>{50, 38, 25, 19}));
+    EXPECT_EQ(Walkers(f), (std::vector<int32_t>{50, 38, 25, 19}));
     EXPECT_FALSE(s.form->Timer4.Enabled());
     EXPECT_TRUE(s.form->Timer3.Enabled());
     s.host.Advance(200);

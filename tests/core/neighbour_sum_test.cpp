@@ -34,8 +34,7 @@ TEST(NeighbourStep, InPlaceOrderOnATorus)
             f.Velocity[c][r] = 1;
         }
     NeighbourStep(f, true);
-    const double expected[3][3] = {
-        {17, 16.5, 16}, {22.375, 22.25, 22.125}, {29.21875, 29.375, 29.53125}};
+    const double expected[3][3] = {{17, 16.5, 16}, {22.375, 22.25, 22.125}, {29.21875, 29.375, 29.53125}};
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) EXPECT_EQ(f.FieldA[c][r], expected[c][r]) << c << "," << r;
 }
@@ -45,7 +44,7 @@ TEST(NeighbourStep, InPlaceOrderOnATorus)
 struct Reversal {
     double value, velocity;
     bool flow;
-    double cell;          // FieldA[0][0] after the step, which started at 1
+    double cell;           // FieldA[0][0] after the step, which started at 1
     double velocityAfter;  // Velocity[1][1]
     friend std::ostream& operator<<(std::ostream& out, const Reversal& p)
     {
@@ -69,14 +68,13 @@ TEST_P(NeighbourReversal, OnlyAboveCeilingOrBelowZero)
     EXPECT_EQ(f.Velocity[1][1], p.velocityAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RunningSum, NeighbourReversal,
-    testing::Values(Reversal{250, 1, true, 260, 1},      // sums reach exactly 1000: no reversal
-                    Reversal{300, 1, true, 310, -1},     // the fourth term passes 1000
-                    Reversal{400, 1, true, 210, -1},     // 1200 reverses; the last term subtracts
-                    Reversal{5, -1, true, 12.5, 1},      // -5 reverses; the sum then reaches 0, 5, 10
-                    Reversal{0, -1, true, 10, -1},       // -0 leaves the sum at 0: no reversal
-                    Reversal{300, 1, false, 311, -1}));  // flow off adds the amount to the cell
+INSTANTIATE_TEST_SUITE_P(RunningSum, NeighbourReversal,
+                         testing::Values(Reversal{250, 1, true, 260, 1},   // sums reach exactly 1000: no reversal
+                                         Reversal{300, 1, true, 310, -1},  // the fourth term passes 1000
+                                         Reversal{400, 1, true, 210, -1},  // 1200 reverses; the last term subtracts
+                                         Reversal{5, -1, true, 12.5, 1},   // -5 reverses; the sum then reaches 0, 5, 10
+                                         Reversal{0, -1, true, 10, -1},    // -0 leaves the sum at 0: no reversal
+                                         Reversal{300, 1, false, 311, -1}));  // flow off adds the amount to the cell
 
 TEST(NeighbourStep, FlowOffAccumulatesAtLeastBias)
 {

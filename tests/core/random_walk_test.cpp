@@ -115,8 +115,8 @@ TEST_P(FracTick, WalksOnceFromTheCentreWithTheTextReadAtTheTick)
 
 INSTANTIATE_TEST_SUITE_P(Texts, FracTick,
                          testing::Values(WalkLength{"50", 50, ""}, WalkLength{"1", 1, ""},  // only the centre
-                                         WalkLength{" 12", 12, ""}, WalkLength{"$1F", 31, ""},
-                                         WalkLength{"0", 0, ""}, WalkLength{"-3", -3, ""},
+                                         WalkLength{" 12", 12, ""}, WalkLength{"$1F", 31, ""}, WalkLength{"0", 0, ""},
+                                         WalkLength{"-3", -3, ""},
                                          WalkLength{"abc", 0, "'abc' is not a valid integer value."},
                                          WalkLength{"12 ", 0, "'12 ' is not a valid integer value."},
                                          WalkLength{"", 0, "'' is not a valid integer value."}));
@@ -144,8 +144,8 @@ TEST(FracTick, BadTextIsRetriedAtTheNextTick)
     s.host.Type(s.form->eMaxLength, "x");
     s.host.Click(s.form->Button3);
     s.host.Advance(20);
-    EXPECT_EQ(s.ReportTexts(), (std::vector<std::string>{"'x' is not a valid integer value.",
-                                                         "'x' is not a valid integer value."}));
+    EXPECT_EQ(s.ReportTexts(),
+              (std::vector<std::string>{"'x' is not a valid integer value.", "'x' is not a valid integer value."}));
     s.host.Type(s.form->eMaxLength, "5");
     RandomSource before = s.random;
     s.host.Advance(10);
@@ -183,8 +183,8 @@ TEST_P(RandomWalkAtTheEdge, EndsOnLeavingTheGrid)
     const Edge& p = GetParam();
     FieldState f = SmallState(3, 3);
     FillVelocity(f, 1);
-    RandomSource random = SourceWhere(
-        [&](RandomSource& r) { return r.Next() % 3 - 1 == p.dc && r.Next() % 3 - 1 == p.dr; });
+    RandomSource random =
+        SourceWhere([&](RandomSource& r) { return r.Next() % 3 - 1 == p.dc && r.Next() % 3 - 1 == p.dr; });
     const RandomSource before = random;
     RandomWalk(f, random, p.start.first, p.start.second, 100);
     FieldState expected = SmallState(3, 3);
@@ -225,15 +225,14 @@ TEST_P(RandomWalkDeposit, ReversesBelowZeroOrAtCeiling)
     EXPECT_EQ(f.Velocity[1][1], p.velocityAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Visits, RandomWalkDeposit,
-    testing::Values(Deposit{998, 1, 999, 1},        // just below Ceiling
-                    Deposit{999, 1, 1000, -1},      // exactly Ceiling reverses
-                    Deposit{999.5, 1, 1000.5, -1},  // above Ceiling: kept, not clamped
-                    Deposit{1000, -1, 999, -1},     // on the way down
-                    Deposit{1, -1, 0, -1},          // exactly 0 does not reverse
-                    Deposit{0.5, -1, -0.5, 1},      // below 0 reverses, not clamped
-                    Deposit{-1, 1, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(Visits, RandomWalkDeposit,
+                         testing::Values(Deposit{998, 1, 999, 1},        // just below Ceiling
+                                         Deposit{999, 1, 1000, -1},      // exactly Ceiling reverses
+                                         Deposit{999.5, 1, 1000.5, -1},  // above Ceiling: kept, not clamped
+                                         Deposit{1000, -1, 999, -1},     // on the way down
+                                         Deposit{1, -1, 0, -1},          // exactly 0 does not reverse
+                                         Deposit{0.5, -1, -0.5, 1},      // below 0 reverses, not clamped
+                                         Deposit{-1, 1, 0, 1}));
 
 TEST(RandomWalk, NoStepsNoVisitAndNoDraw)
 {

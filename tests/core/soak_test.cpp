@@ -21,13 +21,13 @@ struct WalkText {
 
 // Each phase lasts seven "Line" ticks (1.4 s).
 constexpr WalkText kWalkTexts[] = {
-    {"50", false}, {"abc", true},  {"0", false},          {"2147483647", false}, {"7", false},
-    {"", true},    {"-3", false},  {"$1F", false},        {" 12 ", true},        {"2147483648", true},
+    {"50", false}, {"abc", true},         {"0", false},         {"2147483647", false}, {"7", false},
+    {"", true},    {"-3", false},         {"$1F", false},       {" 12 ", true},        {"2147483648", true},
     {"1", false},  {"2147483647", false}, {"$123456789", true}, {"  300", false},
 };
 constexpr int kBlocksPerPhase = 7;
-constexpr uint64_t kBlock = 200;                // Timer4's interval: one "Line" tick per block
-constexpr int kBlocks = 10 * 60 * 1000 / kBlock;  // ten minutes
+constexpr uint64_t kBlock = 200;                          // Timer4's interval: one "Line" tick per block
+constexpr int kBlocks = 10 * 60 * 1000 / kBlock;          // ten minutes
 constexpr int kFlowOffFrom = 1500, kFlowOffUntil = 1575;  // 300 s to 315 s
 
 const std::set<std::string> kFaults = {"Floating point overflow.", "Invalid floating point operation.",
@@ -44,8 +44,13 @@ struct Storage {
     {
         const FieldState& f = form.Fields();
         const TBitmap* picture = form.Image1.Picture();
-        return {f.FieldA[0],   f.FieldA[f.Cols - 1],  f.FieldB[0], f.Velocity[0], picture,
-                picture ? picture->Scanline(0) : nullptr, form.Components().size()};
+        return {f.FieldA[0],
+                f.FieldA[f.Cols - 1],
+                f.FieldB[0],
+                f.Velocity[0],
+                picture,
+                picture ? picture->Scanline(0) : nullptr,
+                form.Components().size()};
     }
     bool operator==(const Storage&) const = default;
 };
@@ -54,10 +59,10 @@ TEST(Soak, TenMinutesOfAllFourTimersWithChangingFlowAndWalkLength)
 {
     Session s;
     TForm1& form = *s.form;
-    s.host.Click(form.Button1);  // "Start"
-    s.host.Click(form.Button2);  // "Flow toggle"
-    s.host.Click(form.Button3);  // "Frac"
-    s.host.Click(form.Button4);  // "Line": it ticks at the end of every block below
+    s.host.Click(form.Button1);      // "Start"
+    s.host.Click(form.Button2);      // "Flow toggle"
+    s.host.Click(form.Button3);      // "Frac"
+    s.host.Click(form.Button4);      // "Line": it ticks at the end of every block below
     std::optional<Storage> storage;  // taken once the first paint has created the picture
     const int32_t cols = s.Fields().Cols, rows = s.Fields().Rows;
 
@@ -66,7 +71,7 @@ TEST(Soak, TenMinutesOfAllFourTimersWithChangingFlowAndWalkLength)
     for (int block = 0; block < kBlocks; ++block) {
         const WalkText& walk = kWalkTexts[(block / kBlocksPerPhase) % std::size(kWalkTexts)];
         if (block == kFlowOffFrom) {
-            s.host.Click(form.Button2);                         // stop the schedule
+            s.host.Click(form.Button2);                            // stop the schedule
             if (form.CBFlow.Checked()) s.host.Click(form.CBFlow);  // and leave "Flow" off
         }
         if (block == kFlowOffUntil) s.host.Click(form.Button2);  // restart it
@@ -87,7 +92,8 @@ TEST(Soak, TenMinutesOfAllFourTimersWithChangingFlowAndWalkLength)
         mostReportsInABlock = std::max(mostReportsInABlock, s.host.Reports().size());
         for (const auto& report : s.host.Reports()) {
             EXPECT_EQ(report.Caption, "verdigris");
-            bool conversion = walk.fails && report.Text == "'" + std::string(walk.text) + "' is not a valid integer value.";
+            bool conversion =
+                walk.fails && report.Text == "'" + std::string(walk.text) + "' is not a valid integer value.";
             if (!conversion && !kFaults.count(report.Text))
                 ADD_FAILURE() << "at " << s.host.Now() << " ms: unexpected report \"" << report.Text << "\"";
             ++reported[conversion ? "conversion" : report.Text];

@@ -70,16 +70,16 @@ constexpr char kHex[] = "0123456789abcdefABCDEF";
 std::string GenerateText(SplitMix& rng, Coverage& coverage)
 {
     // Mostly well-formed, so that both outcomes are common.
-    static const char* const kLeading[] = {"", "", "", "", "", "", " ", " ", "  ", "     ", "    ", " ",
-                                           "", "", "", " ", "   ", "\t", " \t", "\t "};
+    static const char* const kLeading[] = {"",     "",  "", "", "", "",  " ",   " ",  "  ",  "     ",
+                                           "    ", " ", "", "", "", " ", "   ", "\t", " \t", "\t "};
     static const char* const kSigns[] = {"", "", "", "", "+", "-", "-", "-", "+-", "--", " -"};
-    static const char* const kHexPrefixes[] = {"$", "x", "X", "0x", "0X", "$", "0x", "$", "0X",
-                                               "x",  "$$", "0x0x", "x$", "00x"};
-    static const char* const kBoundaries[] = {"2147483647", "2147483648", "2147483646", "2147483649",
-                                              "2147483650", "4294967295", "4294967296", "9999999999",
-                                              "10000000000", "999999999", "1000000000"};
-    static const std::string_view kJunk[] = {" ", "\t", "  ", "g", "G", "x", "X", "$", "+", "-", "0x", ".",
-                                             "e", "1 ", " 1", "z", "\n", std::string_view("\0", 1)};
+    static const char* const kHexPrefixes[] = {"$", "x",  "X", "0x", "0X",   "$",  "0x",
+                                               "$", "0X", "x", "$$", "0x0x", "x$", "00x"};
+    static const char* const kBoundaries[] = {"2147483647",  "2147483648", "2147483646", "2147483649",
+                                              "2147483650",  "4294967295", "4294967296", "9999999999",
+                                              "10000000000", "999999999",  "1000000000"};
+    static const std::string_view kJunk[] = {" ", "\t", "  ", "g", "G",  "x",  "X", "$",  "+",
+                                             "-", "0x", ".",  "e", "1 ", " 1", "z", "\n", std::string_view("\0", 1)};
 
     std::string text = kLeading[rng.Below(std::size(kLeading))];
 

@@ -33,9 +33,9 @@ TEST(Window, LayoutCaptionsAndTabOrder)
         int tabOrder;
     };
     const Row rows[] = {
-        {"Image1", {16, 16, 601, 457}, "", -1},         {"Button1", {24, 488, 75, 25}, "Start", 0},
-        {"CBFlow", {112, 496, 97, 17}, "Flow", 1},       {"Button2", {232, 488, 75, 25}, "Flow toggle", 2},
-        {"Button3", {320, 488, 75, 25}, "Frac", 3},      {"Button4", {408, 488, 75, 25}, "Line", 4},
+        {"Image1", {16, 16, 601, 457}, "", -1},      {"Button1", {24, 488, 75, 25}, "Start", 0},
+        {"CBFlow", {112, 496, 97, 17}, "Flow", 1},   {"Button2", {232, 488, 75, 25}, "Flow toggle", 2},
+        {"Button3", {320, 488, 75, 25}, "Frac", 3},  {"Button4", {408, 488, 75, 25}, "Line", 4},
         {"eMaxLength", {496, 488, 57, 21}, "50", 5},
     };
     for (const Row& row : rows) {
@@ -60,8 +60,8 @@ TEST(Window, ComponentsInDeclarationOrder)
     Session s;
     std::vector<std::string> names;
     for (TComponent* component : s.form->Components()) names.push_back(component->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Image1", "Button1", "Timer1", "CBFlow", "Timer2", "Button2",
-                                                "Button3", "Timer3", "Button4", "Timer4", "eMaxLength"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Image1", "Button1", "Timer1", "CBFlow", "Timer2", "Button2", "Button3",
+                                               "Timer3", "Button4", "Timer4", "eMaxLength"}));
 }
 
 TEST(Window, TimersStartDisabledWithTheirIntervals)

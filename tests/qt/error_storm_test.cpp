@@ -24,11 +24,11 @@ constexpr int kPersonsPauseMs = 500;
 
 struct Storm {
     const char* name;
-    const char* button;     // the mode's button
-    int interval;           // its timer's interval in ms
-    const char* walkText;   // typed into the edit box before the mode starts
-    bool decayToZeros;      // drive ticks until the field is all zeros first
-    const char* message;    // what every report says
+    const char* button;    // the mode's button
+    int interval;          // its timer's interval in ms
+    const char* walkText;  // typed into the edit box before the mode starts
+    bool decayToZeros;     // drive ticks until the field is all zeros first
+    const char* message;   // what every report says
     friend std::ostream& operator<<(std::ostream& out, const Storm& p) { return out << p.name; }
 };
 
@@ -72,7 +72,6 @@ protected:
         EXPECT_EQ(boxes[0]->standardButtons(), QMessageBox::Ok);
         EXPECT_FALSE(window->isEnabled());
     }
-
 };
 
 // The same window, for a case of its own.
@@ -195,11 +194,10 @@ TEST_F(ErrorStormFrac, AfterOkTheTextCanBeCorrected)
     EXPECT_GT(form->Fields().MaxValue, 1);  // the walks went on
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FailingTicks, ErrorStorm,
-    testing::Values(Storm{"Frac with a walk length that is no integer", "Frac", 10, "abc", false,
-                          "'abc' is not a valid integer value."},
-                    Storm{"Line over a field decayed to zeros", "Line", 200, "0", true,
-                          "Invalid floating point operation."}));
+INSTANTIATE_TEST_SUITE_P(FailingTicks, ErrorStorm,
+                         testing::Values(Storm{"Frac with a walk length that is no integer", "Frac", 10, "abc", false,
+                                               "'abc' is not a valid integer value."},
+                                         Storm{"Line over a field decayed to zeros", "Line", 200, "0", true,
+                                               "Invalid floating point operation."}));
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
+#include "QtSession.h"
 #include "app/Unit1.h"
 #include "host/qt/PictureWidget.h"
-#include "QtSession.h"
 
 namespace {
 

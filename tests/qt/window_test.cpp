@@ -26,7 +26,6 @@ protected:
         }
         return nullptr;
     }
-
 };
 
 TEST_F(QtWindow, ControlsAtTheirDesignedPlaces)

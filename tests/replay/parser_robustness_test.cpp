@@ -3,7 +3,6 @@
 // else; the tool exits 0 or 2 with one readable line naming the script's
 // line, and leaves no part-written file behind.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -36,15 +35,21 @@ public:
     // name could be any path.
     std::string Line(bool writing = true)
     {
-        static const char* const kStarts[] = {"", "click ", "type ", "tick ", "wait ", "tick Timer1 ", "wait 0",
-                                              "  #", "record off", "shot ", "dump ", "record "};
+        static const char* const kStarts[] = {"",       "click ", "type ",      "tick ", "wait ", "tick Timer1 ",
+                                              "wait 0", "  #",    "record off", "shot ", "dump ", "record "};
         std::string line = kStarts[Below(std::size(kStarts) - (writing ? 0 : 3))];
         const size_t length = Below(8) == 0 ? Below(5000) : Below(40);
         for (size_t i = 0; i < length; ++i) {
             switch (Below(4)) {
-            case 0: line += static_cast<char>('0' + Below(10)); break;
-            case 1: line += ' '; break;
-            default: line += static_cast<char>(Below(256)); break;
+            case 0:
+                line += static_cast<char>('0' + Below(10));
+                break;
+            case 1:
+                line += ' ';
+                break;
+            default:
+                line += static_cast<char>(Below(256));
+                break;
             }
         }
         return line;
@@ -123,8 +128,8 @@ TEST(HostileLine, HugeCounts)
     std::optional<Command> tick = ParseLine("tick Timer1 " + std::string(1'000'000, '0') + "7");
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->count, 7u);
-    for (const std::string& count : {std::string(30, '9'), std::string(100'000, '9'), std::string("18446744073709551616"),
-                                     std::string("1") + std::string(400, '0')}) {
+    for (const std::string& count : {std::string(30, '9'), std::string(100'000, '9'),
+                                     std::string("18446744073709551616"), std::string("1") + std::string(400, '0')}) {
         for (const std::string& line : {"tick Timer1 " + count, "wait " + count}) {
             std::optional<std::string> error = ErrorOf(line);
             ASSERT_TRUE(error) << line.substr(0, 40);
@@ -230,15 +235,22 @@ TEST_P(HostileScript, StopsWithStatusTwoAndOneReadableLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Replay, HostileScript,
-    testing::Values(
-        Hostile{"BinaryWithoutNewline", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20), 1,
-                "unknown command '\\x7FELF\\x02\\x01\\x01\\x00"},
-        Hostile{"EscapeSequence", "# ok\n\x1b]0;title\x07\n", 2, "unknown command '\\x1B]0;title\\x07'"},
-        Hostile{"NulInACount", std::string("wait 1\0" "0\n", 9), 1, "wait: '1\\x000' is not a count"},
-        Hostile{"LongGarbageLine", "\n\n" + std::string(16'000'000, '~') + "\n", 3, "unknown command '~~~"},
-        Hostile{"HugeTickCount", "click Start\ntick Timer1 " + std::string(50, '9') + "\n", 2, "is too large"},
-        Hostile{"HugeWait", "wait " + std::string(1000, '9') + "\n", 1, "is too large"},
-        Hostile{"OnlyCarriageReturns", "click Start\rwait 10\r", 1, "no button or check box"}));
+    testing::Values(Hostile{"BinaryWithoutNewline",
+                            std::string("\x7f"
+                                        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                                        20),
+                            1, "unknown command '\\x7FELF\\x02\\x01\\x01\\x00"},
+                    Hostile{"EscapeSequence", "# ok\n\x1b]0;title\x07\n", 2, "unknown command '\\x1B]0;title\\x07'"},
+                    Hostile{"NulInACount",
+                            std::string("wait 1\0"
+                                        "0\n",
+                                        9),
+                            1, "wait: '1\\x000' is not a count"},
+                    Hostile{"LongGarbageLine", "\n\n" + std::string(16'000'000, '~') + "\n", 3, "unknown command '~~~"},
+                    Hostile{"HugeTickCount", "click Start\ntick Timer1 " + std::string(50, '9') + "\n", 2,
+                            "is too large"},
+                    Hostile{"HugeWait", "wait " + std::string(1000, '9') + "\n", 1, "is too large"},
+                    Hostile{"OnlyCarriageReturns", "click Start\rwait 10\r", 1, "no button or check box"}));
 
 TEST(HostileScriptFiles, AShotBeforeGarbageIsWholeAndNothingElseIsLeft)
 {

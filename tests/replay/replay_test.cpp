@@ -1,11 +1,12 @@
 // The runner on the real window and the headless host: clicks, typing, ticks
 // and the virtual clock, as a script drives them.
+#include "tools/replay/Replay.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "Session.h"
-#include "tools/replay/Replay.h"
 
 namespace {
 
@@ -119,23 +120,22 @@ TEST_P(Countdowns, FlipTheBoxWhenTheyEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     FlowSchedule, Countdowns,
-    testing::Values(Timing{"click Flow toggle\nwait 1999\n", false}, Timing{"click Flow toggle\nwait 2000\n", true},
-                    Timing{"click Flow toggle\nwait 1000\nwait 999\nwait 1\n", true},
-                    // Enabling starts a fresh countdown at the current time.
-                    Timing{"wait 500\nclick Flow toggle\nwait 1999\n", false},
-                    Timing{"wait 500\nclick Flow toggle\nwait 2000\n", true},
-                    // The next countdown takes the interval the tick left: 30000.
-                    Timing{"click Flow toggle\nwait 31999\n", true}, Timing{"click Flow toggle\nwait 32000\n", false},
-                    Timing{"click Flow toggle\nwait 32899\n", false}, Timing{"click Flow toggle\nwait 32900\n", true},
-                    // A delivered tick starts a fresh countdown too, at the time it is delivered.
-                    Timing{"click Flow toggle\nwait 1000\ntick Timer2\nwait 29999\n", true},
-                    Timing{"click Flow toggle\nwait 1000\ntick Timer2\nwait 30000\n", false},
-                    // Stopped, the schedule keeps its last interval and starts afresh with it.
-                    Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 90000\n", true},
-                    Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 29999\n",
-                           true},
-                    Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 30000\n",
-                           false}));
+    testing::Values(
+        Timing{"click Flow toggle\nwait 1999\n", false}, Timing{"click Flow toggle\nwait 2000\n", true},
+        Timing{"click Flow toggle\nwait 1000\nwait 999\nwait 1\n", true},
+        // Enabling starts a fresh countdown at the current time.
+        Timing{"wait 500\nclick Flow toggle\nwait 1999\n", false},
+        Timing{"wait 500\nclick Flow toggle\nwait 2000\n", true},
+        // The next countdown takes the interval the tick left: 30000.
+        Timing{"click Flow toggle\nwait 31999\n", true}, Timing{"click Flow toggle\nwait 32000\n", false},
+        Timing{"click Flow toggle\nwait 32899\n", false}, Timing{"click Flow toggle\nwait 32900\n", true},
+        // A delivered tick starts a fresh countdown too, at the time it is delivered.
+        Timing{"click Flow toggle\nwait 1000\ntick Timer2\nwait 29999\n", true},
+        Timing{"click Flow toggle\nwait 1000\ntick Timer2\nwait 30000\n", false},
+        // Stopped, the schedule keeps its last interval and starts afresh with it.
+        Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 90000\n", true},
+        Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 29999\n", true},
+        Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 30000\n", false}));
 
 // "Start" and "Frac" both tick every 10 ms on the same grid and the same
 // random source, so their order shows: at equal times the lower timer goes

@@ -1,8 +1,8 @@
 // Reading replay scripts: each line gives one command, nothing, or a script
 // error.
-#include <gtest/gtest.h>
-
 #include "tools/replay/Script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,18 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Parsed{"   click   Flow toggle  ", Kind::Click, "Flow toggle", 1, kPng},  // inner space kept
                     Parsed{"click CBFlow", Kind::Click, "CBFlow", 1, kPng},
                     // The typed text is verbatim after the one space that ends the word.
-                    Parsed{"type 50", Kind::Type, "50", 1, kPng},
-                    Parsed{"type  12 ", Kind::Type, " 12 ", 1, kPng},
+                    Parsed{"type 50", Kind::Type, "50", 1, kPng}, Parsed{"type  12 ", Kind::Type, " 12 ", 1, kPng},
                     Parsed{"type a  b", Kind::Type, "a  b", 1, kPng},
                     Parsed{"type # not a comment", Kind::Type, "# not a comment", 1, kPng},
-                    Parsed{"type", Kind::Type, "", 1, kPng},
-                    Parsed{"type ", Kind::Type, "", 1, kPng},
-                    Parsed{"  type x", Kind::Type, "x", 1, kPng},
-                    Parsed{"tick Timer1", Kind::Tick, "Timer1", 1, kPng},
+                    Parsed{"type", Kind::Type, "", 1, kPng}, Parsed{"type ", Kind::Type, "", 1, kPng},
+                    Parsed{"  type x", Kind::Type, "x", 1, kPng}, Parsed{"tick Timer1", Kind::Tick, "Timer1", 1, kPng},
                     Parsed{"tick  Timer2   25 ", Kind::Tick, "Timer2", 25, kPng},
                     Parsed{"tick Timer3 0", Kind::Tick, "Timer3", 0, kPng},
-                    Parsed{"tick Timer4 007", Kind::Tick, "Timer4", 7, kPng},
-                    Parsed{"wait 0", Kind::Wait, "", 0, kPng},
+                    Parsed{"tick Timer4 007", Kind::Tick, "Timer4", 7, kPng}, Parsed{"wait 0", Kind::Wait, "", 0, kPng},
                     Parsed{"wait 18446744073709551615", Kind::Wait, "", UINT64_MAX, kPng},
                     Parsed{"shot out/a.ppm", Kind::Shot, "out/a.ppm", 1, kPpm},
                     Parsed{"shot my picture.png", Kind::Shot, "my picture.png", 1, kPng},

@@ -2,6 +2,7 @@
 // with their expected output, the pictures and dumps they write checked
 // against known facts of the program, and the script errors.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QImage>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -48,10 +48,7 @@ struct ToolRun {
 };
 
 // Every run's folder lies in one folder per test process, removed at its end.
-fs::path ProcessFolder()
-{
-    return fs::temp_directory_path() / ("verdigris-replay-test-" + std::to_string(::getpid()));
-}
+fs::path ProcessFolder() { return fs::temp_directory_path() / ("verdigris-replay-test-" + std::to_string(::getpid())); }
 
 class RemoveRunFolders : public testing::Environment {
     void TearDown() override { fs::remove_all(ProcessFolder()); }
@@ -212,7 +209,8 @@ TEST(ReplayScript, TheFaceShowsUntilTheFirstPaint)
     EXPECT_EQ(face.pixels, std::vector<Rgb>(601 * 457, Rgb{240, 240, 240}));
     EXPECT_EQ(ReadPng(run.dir / "face.png"), face);
     EXPECT_EQ(ReadPpm(run.dir / "still-face.ppm"), face);
-    for (const Cell& cell : ReadDump(run.dir / "zeros.txt")) ASSERT_TRUE(cell.a == 0 && cell.b == 0 && cell.velocity == 0);
+    for (const Cell& cell : ReadDump(run.dir / "zeros.txt"))
+        ASSERT_TRUE(cell.a == 0 && cell.b == 0 && cell.velocity == 0);
     EXPECT_EQ(Lines(ReadFile(run.dir / "zeros.txt"))[77], "1 1 0 0 0");
 }
 
@@ -277,9 +275,8 @@ TEST(ReplayScript, FromStandardInput)
 TEST(ReplayRecord, OneFramePerPaintingTick)
 {
     const ToolRun run = RunScriptFile("record");
-    EXPECT_EQ(run.Files(),
-              (std::set<std::string>{"run-000001.png", "run-000002.png", "again-000001.png", "one.png", "two.png",
-                                     "three.png"}));
+    EXPECT_EQ(run.Files(), (std::set<std::string>{"run-000001.png", "run-000002.png", "again-000001.png", "one.png",
+                                                  "two.png", "three.png"}));
     EXPECT_EQ(ReadFile(run.dir / "run-000001.png"), ReadFile(run.dir / "one.png"));
     EXPECT_EQ(ReadFile(run.dir / "run-000002.png"), ReadFile(run.dir / "two.png"));
     EXPECT_EQ(ReadFile(run.dir / "again-000001.png"), ReadFile(run.dir / "three.png"));
@@ -303,10 +300,10 @@ TEST(ReplayRecord, ATickThatFailsWhilePaintingStillWritesItsFrame)
 struct Faulty {
     const char* name;
     std::string script;
-    std::string says;               // on standard error
-    std::set<std::string> files;    // what the work folder holds afterwards
-    std::string out = "";           // on standard output, before the error
-    std::string prefix = "";        // shell set-up before the tool
+    std::string says;             // on standard error
+    std::set<std::string> files;  // what the work folder holds afterwards
+    std::string out = "";         // on standard output, before the error
+    std::string prefix = "";      // shell set-up before the tool
     friend std::ostream& operator<<(std::ostream& out, const Faulty& f) { return out << f.name; }
 };
 
@@ -328,32 +325,45 @@ TEST_P(ScriptErrors, StopsWithStatusTwoNamingTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Replay, ScriptErrors,
     testing::Values(
-        Faulty{"UnknownCommand", "shot ok.ppm\nfrobnicate\nshot after.ppm\n", "script, line 2: unknown command",
+        Faulty{"UnknownCommand",
+               "shot ok.ppm\nfrobnicate\nshot after.ppm\n",
+               "script, line 2: unknown command",
                {"ok.ppm"}},
         Faulty{"MissingArgument", "\n# nothing yet\nclick\n", "script, line 3: click: missing argument", {}},
         Faulty{"UnknownControl", "click Start\nclick Stop\n", "script, line 2: click: no button or check box", {}},
-        Faulty{"TickOfADisabledTimer", "click Frac\ntype x\ntick Timer3\nclick Frac\ntick Timer3\n",
-               "script, line 5: tick: Timer3 is disabled", {}, "error: 'x' is not a valid integer value.\n"},
+        Faulty{"TickOfADisabledTimer",
+               "click Frac\ntype x\ntick Timer3\nclick Frac\ntick Timer3\n",
+               "script, line 5: tick: Timer3 is disabled",
+               {},
+               "error: 'x' is not a valid integer value.\n"},
         Faulty{"BadCount", "wait 1e3\n", "script, line 1: wait: '1e3' is not a count", {}},
-        Faulty{"ClockOverflow", "wait 18446744073709551615\nwait 1\n", "script, line 2: wait: the clock would pass",
-               {}},
+        Faulty{
+            "ClockOverflow", "wait 18446744073709551615\nwait 1\n", "script, line 2: wait: the clock would pass", {}},
         Faulty{"BadExtension", "shot picture.gif\n", "script, line 1: shot: 'picture.gif' ends neither", {}},
         Faulty{"MissingFolder", "dump no/such/folder.txt\n", "script, line 1: cannot write 'no/such/folder.txt'", {}},
-        Faulty{"TargetIsAFolder", "shot taken.png\n", "script, line 1: cannot write 'taken.png'", {"taken.png"},
-               "", "mkdir taken.png && "},
+        Faulty{"TargetIsAFolder",
+               "shot taken.png\n",
+               "script, line 1: cannot write 'taken.png'",
+               {"taken.png"},
+               "",
+               "mkdir taken.png && "},
         // Frames written before a script error stay.
-        Faulty{"FramesBeforeAnError", "click Start\nrecord f\ntick Timer1 2\nfrobnicate\ntick Timer1\n",
-               "script, line 4: unknown command", {"f-000001.png", "f-000002.png"}},
-        Faulty{"FrameThatCannotBeWritten", "click Start\nrecord no/such/folder\nwait 20\n",
-               "script, line 3: cannot write 'no/such/folder-000001.png'", {}},
+        Faulty{"FramesBeforeAnError",
+               "click Start\nrecord f\ntick Timer1 2\nfrobnicate\ntick Timer1\n",
+               "script, line 4: unknown command",
+               {"f-000001.png", "f-000002.png"}},
+        Faulty{"FrameThatCannotBeWritten",
+               "click Start\nrecord no/such/folder\nwait 20\n",
+               "script, line 3: cannot write 'no/such/folder-000001.png'",
+               {}},
         Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}}));
 
 // A write that fails part-way (here: past the file size limit) leaves neither
 // a part of the picture nor a temporary file, and the old file stays as it was.
 TEST(ReplayTool, AFailedWriteKeepsTheOldFile)
 {
-    const ToolRun run = RunTool("script", "",
-                                "echo old >big.ppm && printf 'shot big.ppm\\n' >script && trap '' XFSZ && ulimit -f 100 && ");
+    const ToolRun run = RunTool(
+        "script", "", "echo old >big.ppm && printf 'shot big.ppm\\n' >script && trap '' XFSZ && ulimit -f 100 && ");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("script, line 1: cannot write 'big.ppm'"), std::string::npos) << run.err;
     EXPECT_EQ(run.Files(), (std::set<std::string>{"big.ppm", "script"}));

@@ -31,16 +31,30 @@ void Replay::Run(const Command& command)
     // Only ticks paint; whether one did is what the canvas saw during it.
     form.Image1.TakeChanged();
     switch (command.kind) {
-    case Command::Kind::Click: Click(command.text); break;
-    case Command::Kind::Type: host.Type(form.eMaxLength, command.text); break;
-    case Command::Kind::Tick: Tick(command.text, command.count); break;
-    case Command::Kind::Wait: Wait(command.count); break;
+    case Command::Kind::Click:
+        Click(command.text);
+        break;
+    case Command::Kind::Type:
+        host.Type(form.eMaxLength, command.text);
+        break;
+    case Command::Kind::Tick:
+        Tick(command.text, command.count);
+        break;
+    case Command::Kind::Wait:
+        Wait(command.count);
+        break;
     case Command::Kind::Shot:
         WriteFileAtomically(command.text, EncodePicture(PictureArea(form.Image1, clBtnFace), command.format));
         break;
-    case Command::Kind::Dump: WriteFileAtomically(command.text, DumpFields(form.Fields())); break;
-    case Command::Kind::Record: Record(command.text); break;
-    case Command::Kind::RecordOff: Record(std::nullopt); break;
+    case Command::Kind::Dump:
+        WriteFileAtomically(command.text, DumpFields(form.Fields()));
+        break;
+    case Command::Kind::Record:
+        Record(command.text);
+        break;
+    case Command::Kind::RecordOff:
+        Record(std::nullopt);
+        break;
     }
 }
 

@@ -81,9 +81,8 @@ int main(int argc, char** argv)
     const std::string scriptName = argument == "-" ? "standard input" : argument;
 
     int status = 0;
-    HeadlessHost host([&](TForm& form) {
-        status = RunScript(script, scriptName, host, dynamic_cast<TForm1&>(form), std::cerr);
-    });
+    HeadlessHost host(
+        [&](TForm& form) { status = RunScript(script, scriptName, host, dynamic_cast<TForm1&>(form), std::cerr); });
     PrintReports(host, std::cout);
     RunVerdigris(host, argc > 0 ? argv[0] : "verdigris-replay");
     return status;
