@@ -29,6 +29,12 @@ TCanvas& TImage::Canvas()
     return *canvas;
 }
 
+TBitmap PictureArea(const TImage& image, TColor face)
+{
+    if (const TBitmap* picture = image.Picture()) return *picture;
+    return TBitmap(image.Width(), image.Height(), face);
+}
+
 void TTimer::SetEnabled(bool value)
 {
     if (value == enabled) return;

@@ -144,6 +144,10 @@ private:
     bool changed = false;
 };
 
+// The picture area as a person sees it: the form's face colour before the
+// first paint, then the picture's off-screen image.
+TBitmap PictureArea(const TImage& image, TColor face);
+
 // A non-visual timer. Changing Enabled or Interval to a different value stops
 // the countdown and, if the timer is then enabled, starts a fresh one;
 // assigning the value it already has changes nothing.

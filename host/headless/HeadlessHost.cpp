@@ -103,9 +103,3 @@ void HeadlessHost::Advance(uint64_t ms)
     }
     now = until;
 }
-
-TBitmap PictureArea(const TImage& image, TColor face)
-{
-    if (const TBitmap* picture = image.Picture()) return *picture;
-    return TBitmap(image.Width(), image.Height(), face);
-}

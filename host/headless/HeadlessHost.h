@@ -75,7 +75,3 @@ private:
     bool holdReports = false;
     std::function<void()> pendingClose;
 };
-
-// The picture area as a person sees it: the form's face colour before the
-// first paint, then the picture's off-screen image.
-TBitmap PictureArea(const TImage& image, TColor face);

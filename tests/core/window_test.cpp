@@ -75,6 +75,24 @@ TEST(Window, TimersStartDisabledWithTheirIntervals)
     }
 }
 
+// A host that shows which modes run trusts this pairing: each button starts
+// and stops its own timer and no other.
+TEST(Window, EachModeIsItsButtonAndTheTimerItSwitches)
+{
+    Session s;
+    const std::array<TForm1::Mode, 4> modes = s.form->Modes();
+    std::vector<std::string> captions;
+    for (const TForm1::Mode& mode : modes) captions.push_back(mode.Button.Caption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Start", "Flow toggle", "Frac", "Line"}));
+    for (const TForm1::Mode& mode : modes) {
+        SCOPED_TRACE(mode.Button.Caption());
+        s.host.Click(mode.Button);
+        for (const TForm1::Mode& other : modes) EXPECT_EQ(other.Timer.Enabled(), &other == &mode) << other.Timer.Name();
+        s.host.Click(mode.Button);
+        EXPECT_FALSE(mode.Timer.Enabled());
+    }
+}
+
 TEST(FormCreate, SizesGridsFromPictureAndSetsConstants)
 {
     Session s;
