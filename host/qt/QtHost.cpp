@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/qt/PictureWidget.h"
+#include "host/qt/WindowExtras.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ QWidget* QtHost::Impl::BuildWindow(TForm& form)
     window->setWindowTitle(QStringOf(layout.Caption));
     window->setFont(FontOf(layout.Font));
     window->setFrameShape(QFrame::NoFrame);
+    window->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, never to the window itself
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColorOf(layout.Color));
     window->setPalette(palette);
@@ -117,12 +119,13 @@ QWidget* QtHost::Impl::BuildWindow(TForm& form)
     window->setWidgetResizable(true);
 
     std::vector<std::pair<int, QWidget*>> tabOrder;
+    std::map<const TControl*, QWidget*> widgets;
     QSize extent;
     for (TComponent* component : form.Components()) {
         auto* control = dynamic_cast<TControl*>(component);
         if (auto* timer = dynamic_cast<TTimer*>(component)) BindTimer(*timer, window);
         if (!control) continue;
-        QWidget* widget = BuildControl(*control, client);
+        QWidget* widget = widgets[control] = BuildControl(*control, client);
         widget->setGeometry(control->Left(), control->Top(), control->Width(), control->Height());
         extent = extent.expandedTo(QSize(control->Left() + control->Width(), control->Top() + control->Height()));
         if (control->TabOrder() >= 0) tabOrder.emplace_back(control->TabOrder(), widget);
@@ -131,6 +134,7 @@ QWidget* QtHost::Impl::BuildWindow(TForm& form)
     std::sort(tabOrder.begin(), tabOrder.end());
     for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 
+    AddWindowExtras(window, form, widgets, {});
     form.SetHostHook([window, &form] { window->setEnabled(form.Enabled()); });
     window->move(layout.Left, layout.Top);
     window->resize(layout.Width, layout.Height);

@@ -2,6 +2,7 @@
 // starts a mode.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -61,6 +62,30 @@ TEST_F(QtWindow, TabOrderFollowsTheLayout)
         while (widget->focusPolicy() == Qt::NoFocus) widget = widget->nextInFocusChain();
     }
     EXPECT_EQ(order, (QStringList{"Start", "Flow", "Flow toggle", "Frac", "Line", "50"}));
+}
+
+// Tab and Shift+Tab pressed as a person presses them: every stop is a
+// control, none is the window itself, and the order wraps around.
+TEST_F(QtWindow, TabKeyCyclesThroughTheControlsAlone)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto label = [](QWidget* widget) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+        return QString(widget ? widget->metaObject()->className() : "nothing");
+    };
+    auto stops = [&](Qt::Key key) {
+        Find<QPushButton>("Start")->setFocus();
+        QStringList order;
+        for (int i = 0; i < 7; ++i) {
+            order << label(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), key);
+        }
+        return order.join(" > ").toStdString();
+    };
+    EXPECT_EQ(stops(Qt::Key_Tab), "Start > Flow > Flow toggle > Frac > Line > 50 > Start");
+    EXPECT_EQ(stops(Qt::Key_Backtab), "Start > 50 > Line > Frac > Flow toggle > Flow > Start");
 }
 
 TEST_F(QtWindow, ClickingStartEnablesTimer1AndPaints)

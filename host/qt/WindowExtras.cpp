@@ -1,0 +1,111 @@
+#include "host/qt/WindowExtras.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <stdexcept>
+
+#include "app/Unit1.h"
+#include "host/qt/PictureFile.h"
+
+WindowExtras::WindowExtras(QWidget* window, QWidget* picture, const TImage& image, TColor face,
+                           std::vector<ModeButton> modes, std::function<void()> fullScreen)
+    : QObject(window), window(window), picture(picture), image(image), face(face), modes(std::move(modes)),
+      fullScreen(std::move(fullScreen)), saveAction(new QAction("Save picture...", this)),
+      copyAction(new QAction("Copy picture", this))
+{
+    // The window's own actions, so their shortcuts work wherever the focus
+    // is; the edit box still copies its text with Ctrl+C.
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(saveAction, &QAction::triggered, this, &WindowExtras::SavePicture);
+    connect(copyAction, &QAction::triggered, this, &WindowExtras::CopyPicture);
+    window->addAction(saveAction);
+    window->addAction(copyAction);
+
+    picture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picture, &QWidget::customContextMenuRequested, this, &WindowExtras::ShowMenu);
+}
+
+QMenu* WindowExtras::BuildMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    menu->addAction(saveAction);
+    menu->addAction(copyAction);
+    QAction* full = menu->addAction("Full screen");
+    full->setEnabled(static_cast<bool>(fullScreen));
+    if (fullScreen) connect(full, &QAction::triggered, fullScreen);
+    menu->addSeparator();
+    for (const ModeButton& mode : modes) {
+        QAction* action = menu->addAction(mode.Button->text());
+        action->setCheckable(true);
+        action->setChecked(mode.Timer->Enabled());
+        // The button's own click, so choosing a mode is a click on it.
+        connect(action, &QAction::triggered, mode.Button, &QAbstractButton::click);
+    }
+    menu->addSeparator();
+    connect(menu->addAction("About"), &QAction::triggered, this, &WindowExtras::ShowAbout);
+    return menu;
+}
+
+void WindowExtras::ShowMenu(const QPoint& where) const
+{
+    QMenu* menu = BuildMenu(picture);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(picture->mapToGlobal(where));
+}
+
+void WindowExtras::SavePicture()
+{
+    // The picture of this moment, not of the moment the person picks a name.
+    const QImage shown = ShownPicture(image, face);
+    const QString suggested = DefaultPicturePath(QDateTime::currentDateTime());
+    auto* dialog = new QFileDialog(window, "Save picture");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter("PNG images (*.png)");
+    dialog->setDefaultSuffix("png");
+    dialog->setDirectory(QFileInfo(suggested).path());
+    dialog->selectFile(QFileInfo(suggested).fileName());
+    connect(dialog, &QFileDialog::fileSelected, this, [this, shown](const QString& path) {
+        try {
+            WritePng(shown, path);
+        } catch (const std::runtime_error& error) {
+            auto* box = new QMessageBox(QMessageBox::Warning, "Save picture", QString::fromStdString(error.what()),
+                                        QMessageBox::Ok, window);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+    });
+    // open(), not exec(): the modes go on while the dialog is up.
+    dialog->open();
+}
+
+void WindowExtras::CopyPicture() const { QGuiApplication::clipboard()->setImage(ShownPicture(image, face)); }
+
+void WindowExtras::ShowAbout() const
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, "About Verdigris",
+                                "Verdigris " VERDIGRIS_VERSION
+                                "\n\nGrows and animates fractal-looking textures.\n\n"
+                                "Released under the MIT licence.",
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl*, QWidget*>& widgets,
+                     std::function<void()> fullScreen)
+{
+    auto* form1 = dynamic_cast<TForm1*>(&form);
+    if (!form1) return;
+    std::vector<WindowExtras::ModeButton> modes;
+    for (const TForm1::Mode& mode : form1->Modes())
+        modes.push_back({qobject_cast<QAbstractButton*>(widgets.at(&mode.Button)), &mode.Timer});
+    new WindowExtras(window, widgets.at(&form1->Image1), form1->Image1, form.Layout().Color, std::move(modes),
+                     std::move(fullScreen));
+}
