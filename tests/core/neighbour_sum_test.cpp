@@ -177,6 +177,11 @@ TEST(FlowSchedule, OnForThirtySecondsOffForPointNine)
     s.host.Advance(60000);
     EXPECT_TRUE(s.form->CBFlow.Checked());
     EXPECT_EQ(s.form->Timer2.Interval(), 30000u);
+    s.host.Click(s.form->Button2);  // started again, it waits the interval it last set
+    s.host.Advance(29999);
+    EXPECT_TRUE(s.form->CBFlow.Checked());
+    s.host.Advance(1);
+    EXPECT_FALSE(s.form->CBFlow.Checked());
 }
 
 }  // namespace
