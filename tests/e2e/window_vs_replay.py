@@ -6,13 +6,16 @@ case's actions with xdotool as a person would (clicks on the buttons, typing
 into the edit box), takes screenshots from the X server and compares the
 picture area, pixel by pixel, with verdigris-replay's shot of the same
 actions. The cases are those whose picture does not depend on how many ticks
-ran, since the real timers and the virtual clock never tick alike. Finally
-the window is closed as a window manager would close it, and the program
-must exit with status 0.
+ran, since the real timers and the virtual clock never tick alike. A case may
+also save the picture with Ctrl+S, accepting the file dialog's offer; the
+file must then equal the replay's shot at that point. Finally the window is
+closed as a window manager would close it, and the program must exit with
+status 0.
 
 Usage: window_vs_replay.py VERDIGRIS VERDIGRIS_REPLAY CASE
 Exit status 0 on a match, 1 on a failure, 77 when Xvfb, xdotool or
-ImageMagick's import is missing (the test is then skipped).
+ImageMagick's import (or, to read a saved picture, convert) is missing (the
+test is then skipped).
 """
 
 import ctypes
@@ -32,8 +35,9 @@ PICTURE = (16, 16, 601, 457)  # in the client area
 CONTROLS = {"Start": (61, 500), "Flow toggle": (269, 500), "Frac": (357, 500), "Line": (445, 500),
             "edit box": (524, 498)}
 
-# Each case: what a person does, as ("type", text), ("click", caption) and
-# ("wait", milliseconds). The replay script says the same.
+# Each case: what a person does, as ("type", text), ("click", caption),
+# ("wait", milliseconds) and ("save", name): Ctrl+S and Return, which the
+# replay script says as a shot named NAME. The replay script says the same.
 CASES = {
     # Nothing painted yet: the picture area shows the window's face.
     "unpainted": [("wait", 300)],
@@ -44,6 +48,8 @@ CASES = {
     # "Line" with walk length 0: both fields halve at every tick, which
     # changes no shade, since every shade is relative to the scanned span.
     "line_walk0": [("type", "0"), ("click", "Line"), ("wait", 1000)],
+    # Saved while "Line" runs, into the offered file in the Pictures folder.
+    "line_walk0_saved": [("type", "0"), ("click", "Line"), ("wait", 1000), ("save", "saved.png")],
 }
 
 SKIP = 77
@@ -96,8 +102,33 @@ def geometry(window, env):
     return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
+def wait_for(what, found, seconds=20):
+    deadline = time.monotonic() + seconds
+    while not found():
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} did not happen within {seconds} s")
+        time.sleep(0.1)
+
+
+def visible(name, env):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True, text=True,
+                          env=env).stdout.split()
+
+
+def save(env):
+    """Ctrl+S, then Return on the file dialog: the offered name in HOME's Pictures folder."""
+    run(["xdotool", "key", "ctrl+s"], env=env)
+    wait_for("the file dialog", lambda: visible("^Save picture$", env))
+    time.sleep(0.3)  # the dialog takes keys once it has the focus
+    run(["xdotool", "key", "Return"], env=env)
+    wait_for("closing the file dialog", lambda: not visible("^Save picture$", env))
+
+
 def act(window, action, env):
     kind, value = action
+    if kind == "save":
+        save(env)
+        return
     if kind == "wait":
         time.sleep(value / 1000)
         return
@@ -114,7 +145,8 @@ def act(window, action, env):
 def replay_script(actions, shot):
     lines = []
     for kind, value in actions:
-        lines.append({"type": f"type {value}", "click": f"click {value}", "wait": f"wait {value}"}[kind])
+        lines.append({"type": f"type {value}", "click": f"click {value}", "wait": f"wait {value}",
+                      "save": f"shot {value}"}[kind])
     return "\n".join(lines + [f"shot {shot}", ""])
 
 
@@ -154,6 +186,27 @@ def write_ppm(path, image):
     width, height, pixels = image
     with open(path, "wb") as file:
         file.write(b"P6\n%d %d\n255\n" % (width, height) + pixels)
+
+
+def read_png(path, folder):
+    converted = os.path.join(folder, "converted.ppm")
+    run(["convert", path, "-depth", "8", f"ppm:{converted}"])
+    return read_ppm(converted)
+
+
+def check_saved(actions, folder):
+    """The files the window saved, against the replay's shots at the same points."""
+    saves = [value for kind, value in actions if kind == "save"]
+    pictures = os.path.join(folder, "Pictures")
+    saved = sorted(name for name in os.listdir(pictures) if name.startswith("verdigris-") and name.endswith(".png"))
+    if len(saved) != len(saves) or len(os.listdir(pictures)) != len(saves):
+        raise Failure(f"the Pictures folder holds {sorted(os.listdir(pictures))}; expected {len(saves)} saved pictures")
+    for name, replayed in zip(saved, saves):
+        window_picture = read_png(os.path.join(pictures, name), folder)
+        expected = read_png(os.path.join(folder, replayed), folder)
+        if window_picture != expected:
+            wrong = differences(window_picture, expected) if window_picture[:2] == expected[:2] else "all"
+            raise Failure(f"saved {name} differs from the replay's {replayed}: {len(wrong)} pixels")
 
 
 def differences(a, b):
@@ -211,8 +264,10 @@ def check(verdigris, replay, case, folder):
     expected = read_ppm(os.path.join(folder, "replay.ppm"))
 
     server, display = start_xvfb()
-    env = {key: value for key, value in os.environ.items() if key != "QT_QPA_PLATFORM"}
-    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    # HOME is the case's folder, with a Pictures folder to save into.
+    env = {key: value for key, value in os.environ.items() if key not in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME")}
+    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=folder)
+    os.mkdir(os.path.join(folder, "Pictures"))
     program = None
     try:
         program = subprocess.Popen([verdigris], env=env, cwd=folder, stdout=subprocess.PIPE,
@@ -247,6 +302,7 @@ def check(verdigris, replay, case, folder):
                 raise Failure(f"{attempt} look: {len(wrong)} of {PICTURE[2] * PICTURE[3]} pixels differ, first at "
                               f"{wrong[:5]}; saved {window_file} and e2e-{case}-replay.ppm in {os.getcwd()}")
 
+        check_saved(actions, folder)
         if program.poll() is not None:
             raise Failure(f"verdigris exited with status {program.returncode} during the case")
         close_window(window, env)
@@ -270,7 +326,8 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         print("cases: " + ", ".join(CASES), file=sys.stderr)
         return 2
-    missing = [tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)]
+    tools = ("Xvfb", "xdotool", "import") + (("convert",) if any(k == "save" for k, _ in CASES[sys.argv[3]]) else ())
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP
