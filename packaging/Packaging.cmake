@@ -67,9 +67,11 @@ add_custom_command(OUTPUT ${changelog}.gz
 add_custom_target(verdigris_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${packaging_build_dir}/copyright ${changelog}.gz DESTINATION ${doc_dir})
 
-# The .deb: `cpack -G DEB` in the build folder.
+# The .deb: `cpack -G DEB` in the build folder. The packager gives their own
+# name and address; the default has none (an .invalid host, which lintian
+# rejects), so that no package goes out under an address nobody reads.
 set(VERDIGRIS_PACKAGE_MAINTAINER "Verdigris developers <verdigris@invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
+    CACHE STRING "Maintainer field of the Debian package: the packager's 'Name <address>'")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME verdigris)
 set(CPACK_PACKAGE_VENDOR "Verdigris developers")
@@ -85,7 +87,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VERDIGRIS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://verdigris.example.org/)
-set(CPACK_RESOURCE_FILE_LICENSE ${license_file})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The dependencies are the Debian packages of the libraries the programs link
 # (Qt 6 Widgets, Gui and Core); Qt's X11 platform plugin ships in libqt6gui6.
