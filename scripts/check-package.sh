@@ -73,9 +73,10 @@ while IFS= read -r -d '' program; do
   [ "$(head -c 4 "$program" | od -An -tx1 | tr -d ' ')" = "7f454c46" ] || continue
   report="$(hardening-check --nocfprotection --verbose "$program")" && continue
   echo "$report"
-  failed="$(grep -E ': no|unprotected: ' <<<"$report" | grep -Ev 'Control flow integrity' || true)"
-  unchecked='^ Fortify Source functions: no, only unprotected functions found!$|^	unprotected: (memcpy|memmove|memset)$'
-  [ -z "$(grep -Ev "$unchecked" <<<"$failed")" ] || fail "hardening-check: ${program#"$scratch"}"
+  grep -qxF ' Fortify Source functions: no, only unprotected functions found!' <<<"$report" &&
+    ! grep -E '^[[:space:]]+unprotected: ' <<<"$report" | grep -Evq 'unprotected: (memcpy|memmove|memset)$' &&
+    hardening-check --nocfprotection --nofortify --quiet "$program" ||
+    fail "hardening-check: ${program#"$scratch"}"
 done < <(find "$scratch" -type f -print0)
 
 expected=(
