@@ -34,7 +34,8 @@ window=""
 cleanup() {
   for process in $window $xvfb; do kill "$process" 2>/dev/null || true; done
   umount -R "$scratch/root" 2>/dev/null || true
-  rm -rf "$scratch"
+  # Never into the scratch root while it is mounted: /dev and /sys are bound there.
+  mountpoint -q "$scratch/root" || rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 root="$scratch/root"
