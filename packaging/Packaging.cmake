@@ -1,10 +1,14 @@
 # Installs Verdigris like any desktop program (executables, manuals, desktop
-# entry, icon) and packs the same files as a Debian package with CPack.
-# Included from the top-level list after every executable target exists.
+# entry, AppStream metadata, icon, copyright and changelog) and packs the same
+# files as a Debian package with CPack. Included from the top-level list after
+# every executable target exists.
 include(GNUInstallDirs)
 
 set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 set(packaging_build_dir ${CMAKE_BINARY_DIR}/packaging)
+# The AppStream id, which also names the desktop entry and the icon.
+set(app_id org.example.verdigris)
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/verdigris)
 
 set(programs verdigris)
 if(TARGET verdigris-replay)
@@ -29,12 +33,45 @@ endforeach()
 add_custom_target(verdigris_manuals ALL DEPENDS ${manuals})
 install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${packaging_dir}/verdigris.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${packaging_dir}/verdigris.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${packaging_dir}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_dir}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging_dir}/${app_id}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The .deb: `cpack -G DEB` in the build folder.
+# The copyright file in Debian's machine-readable format, made from LICENSE:
+# its notice line gives the Copyright field and the text after it the licence
+# (MIT, which Debian calls Expat), one space in, blank lines as " .".
+set(license_file ${CMAKE_SOURCE_DIR}/LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${license_file})
+file(READ ${license_file} license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no 'Copyright (c) ...' line followed by the licence text")
+endif()
+set(copyright_notice ${CMAKE_MATCH_1})
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " license_text " ${license_text}")
+configure_file(${packaging_dir}/copyright.in ${packaging_build_dir}/copyright @ONLY)
+
+# The changelog, compressed as Debian ships it; its newest entry must be this
+# version, or the package would describe another release.
+set(changelog ${packaging_build_dir}/changelog)
+configure_file(${packaging_dir}/changelog ${changelog} COPYONLY)
+file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^verdigris \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is not version ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+add_custom_command(OUTPUT ${changelog}.gz
+                   COMMAND ${VERDIGRIS_GZIP} -n -9 -f -k ${changelog}
+                   DEPENDS ${changelog}
+                   COMMENT "Compressing the changelog"
+                   VERBATIM)
+add_custom_target(verdigris_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${packaging_build_dir}/copyright ${changelog}.gz DESTINATION ${doc_dir})
+
+# The .deb: `cpack -G DEB` in the build folder. The packager gives their own
+# name and address; the default has none (an .invalid host, which lintian
+# rejects), so that no package goes out under an address nobody reads.
 set(VERDIGRIS_PACKAGE_MAINTAINER "Verdigris developers <verdigris@invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
+    CACHE STRING "Maintainer field of the Debian package: the packager's 'Name <address>'")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME verdigris)
 set(CPACK_PACKAGE_VENDOR "Verdigris developers")
@@ -45,11 +82,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "start and stop its modes, which may run together."
        "verdigris-replay runs the same program from a script, without a display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VERDIGRIS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://verdigris.example.org/)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The dependencies are the Debian packages of the libraries the programs link
 # (Qt 6 Widgets, Gui and Core); Qt's X11 platform plugin ships in libqt6gui6.
@@ -60,4 +97,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6core6 (>= 6.4.0), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
 endif()
+# A package is made only from a hardened build (see Hardening.cmake), and
+# its programs are stripped there.
+set(CPACK_VERDIGRIS_HARDENING ${VERDIGRIS_HARDENING})
+set(CPACK_VERDIGRIS_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${packaging_dir}/PreparePackage.cmake)
 include(CPack)
