@@ -31,6 +31,7 @@ install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${packaging_dir}/verdigris.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging_dir}/verdigris.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+include(${packaging_dir}/ScreenSaver.cmake)
 
 # The .deb: `cpack -G DEB` in the build folder.
 set(VERDIGRIS_PACKAGE_MAINTAINER "Verdigris developers <verdigris@invalid>"
