@@ -6,12 +6,41 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/qt/ServerScaler.h"
+
+namespace {
+
+// Writes `picture` scaled by `factor` into `into`: each source pixel
+// `factor` times along a row, that row then copied down `factor` - 1 times.
+// The pixels of a nearest-neighbour scaling.
+void WriteScaled(const TBitmap& picture, int factor, QImage& into)
+{
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * factor * 4;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint32_t* source = picture.Scanline(y);
+        auto* first = reinterpret_cast<uint32_t*>(into.scanLine(y * factor));
+        for (int x = 0; x < picture.Width(); ++x) std::fill_n(first + x * factor, factor, source[x]);
+        for (int copy = 1; copy < factor; ++copy) std::memcpy(into.scanLine(y * factor + copy), first, rowBytes);
+    }
+}
+
+}  // namespace
+
 ScaledPicture::ScaledPicture(const TImage& image, QRgb face, QWidget* parent)
-    : QWidget(parent), image(image), face(face)
+    : QWidget(parent), image(image), face(face), onServer(ServerScaler::Available())
 {
     // Every pixel is painted by paintEvent: nothing is filled behind it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // On X the server scales, straight into the window: no backing store.
+    if (onServer) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
 }
+
+ScaledPicture::~ScaledPicture() = default;
+
+QPaintEngine* ScaledPicture::paintEngine() const { return onServer ? nullptr : QWidget::paintEngine(); }
 
 int ScaledPicture::FactorFor(QSize picture, QSize space)
 {
@@ -26,43 +55,35 @@ QRect ScaledPicture::Target() const
     return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
 }
 
-void ScaledPicture::ShowChanges()
-{
-    stale = true;
-    update(Target());
-}
-
-// Each source pixel is written `factor` times along its row, and the row is
-// then copied down `factor` - 1 times: one pass of stores, no per-pixel
-// arithmetic, the same pixels as a nearest-neighbour scaling.
-void ScaledPicture::Rescale(int factor)
-{
-    const TBitmap& picture = *image.Picture();
-    const int width = picture.Width() * factor, height = picture.Height() * factor;
-    if (scaled.size() != QSize(width, height)) scaled = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint32_t* source = picture.Scanline(y);
-        auto* first = reinterpret_cast<uint32_t*>(scaled.scanLine(y * factor));
-        uint32_t* out = first;
-        for (int x = 0; x < picture.Width(); ++x) out = std::fill_n(out, factor, source[x]);
-        for (int copy = 1; copy < factor; ++copy)
-            std::memcpy(scaled.scanLine(y * factor + copy), first, static_cast<size_t>(width) * 4);
-    }
-    stale = false;
-}
+void ScaledPicture::ShowChanges() { update(Target()); }
 
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
+    if (onServer) return PaintOnServer(event->region());
     const QRect target = Target();
     QPainter painter(this);
     for (const QRect& margin : event->region().subtracted(target)) painter.fillRect(margin, Qt::black);
-    if (!image.Picture()) {
+    const TBitmap* picture = image.Picture();
+    if (!picture) {
         painter.fillRect(target, QColor::fromRgb(face));
         return;
     }
-    const int factor = target.width() / image.Width();
-    if (stale || scaled.width() != target.width()) Rescale(factor);
+    if (scaled.size() != target.size()) scaled = QImage(target.size(), QImage::Format_RGB32);
+    WriteScaled(*picture, target.width() / picture->Width(), scaled);
     painter.drawImage(target.topLeft(), scaled);
+}
+
+void ScaledPicture::PaintOnServer(const QRegion& region)
+{
+    if (!scaler) scaler = ServerScaler::For(winId());
+    if (!scaler) return;
+    const QRect target = Target();
+    for (const QRect& margin : region.subtracted(target)) scaler->Fill(margin, 0);
+    if (!region.intersects(target)) return;
+    if (const TBitmap* picture = image.Picture())
+        scaler->Show(*picture, target.width() / picture->Width(), target.topLeft());
+    else
+        scaler->Fill(target, face & 0xFFFFFF);
 }
 
 void ScaledPicture::keyPressEvent(QKeyEvent* event)
