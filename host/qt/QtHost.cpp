@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -271,6 +272,7 @@ void QtHost::Impl::RunSaver()
     if (saver->kind != SaverWindow::Kind::Own)
         handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root() : saver->id);
     if (!handed) {
+        view->OnLeaveKey = [] { QApplication::quit(); };  // as F11 or Esc leaves full screen
         view->setGeometry(view->screen()->geometry());
         view->showFullScreen();
         app.exec();
@@ -280,7 +282,7 @@ void QtHost::Impl::RunSaver()
     if (size.isEmpty()) {
         std::cerr << application->Title() << ": cannot draw in window 0x" << std::hex << handed->Id()
                   << ": there is no such window\n";
-        return;
+        std::exit(1);
     }
     // When the handed window goes, our window inside it is gone too: leave
     // at once, before Qt tries to use it.

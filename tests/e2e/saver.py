@@ -6,6 +6,10 @@ Cases:
                   is black but for verdigris-replay's shot of the same actions
                   scaled by 2, centred; Esc brings back the designed window at
                   its place, showing the same picture unscaled.
+  fullscreen_report
+                  `verdigris --fullscreen --modes start`: with "Flow" off
+                  the values overflow after about 8.5 s, and the report box
+                  comes up on top of the full-screen picture.
   handed_window   `verdigris --window-id ID` in a window made here: the
                   picture fills it, scaled; destroying the window ends the
                   program with status 0.
@@ -198,6 +202,32 @@ def check_fullscreen(verdigris, replay, env, folder):
         program.wait()
 
 
+def check_fullscreen_report(verdigris, env, folder):
+    program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "start"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        def box():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^verdigris$"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+        window = wait_for(box, 60, "no report box came up")
+        values = dict(line.split("=", 1) for line in run(["xdotool", "getwindowgeometry", "--shell", window],
+                                                         env=env).split())
+        x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+        # The box's face, a light grey, shows where the picture would be.
+        def shown():
+            image = screen(env, folder)
+            corner = pixel(image, x + 3, y + height - 3)
+            return corner if corner[0] == corner[1] == corner[2] and corner[0] > 150 else None
+        wait_for(shown, 10, "the report box did not show over the full-screen picture")
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode}")
+    finally:
+        program.kill()
+        program.wait()
+
+
 def x11():
     lib = ctypes.CDLL("libX11.so.6")
     lib.XOpenDisplay.restype = ctypes.c_void_p
@@ -333,7 +363,7 @@ def check_xscreensaver(verdigris, env, folder):
 
 
 def main():
-    cases = ("fullscreen", "handed_window", "sigterm", "xscreensaver")
+    cases = ("fullscreen", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -351,6 +381,8 @@ def main():
         try:
             if case == "fullscreen":
                 check_fullscreen(verdigris, replay, env, folder)
+            elif case == "fullscreen_report":
+                check_fullscreen_report(verdigris, env, folder)
             elif case == "xscreensaver":
                 check_xscreensaver(verdigris, env, folder)
             else:
