@@ -17,12 +17,14 @@ int main(int argc, char** argv)
         return exit->status;
     }
     const LaunchOptions& options = std::get<LaunchOptions>(parsed);
-    if (const auto problem = DisplayProblem(options)) {
-        std::cerr << *problem << '\n';
+    DisplayCheck display(options);
+    if (display.Problem()) {
+        std::cerr << *display.Problem() << '\n';
         return 1;
     }
 
     QtHost host(argc, argv);
+    display.Release();
     if (options.saver)
         host.ShowAsSaver(*options.saver);
     else if (options.fullScreen)

@@ -106,19 +106,30 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     return options;
 }
 
-std::optional<std::string> DisplayProblem(const LaunchOptions& options)
+DisplayCheck::DisplayCheck(const LaunchOptions& options)
 {
     const QString platform = options.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : options.platform;
-    if (!platform.isEmpty() && !platform.startsWith("xcb")) return std::nullopt;
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return;
     // Left to choose, Qt may use Wayland; it falls back to X by itself.
-    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return std::nullopt;
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
 
     const QString display = options.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : options.display;
     const std::string tail = "; set DISPLAY or use verdigris-replay";
-    if (display.isEmpty()) return "verdigris: cannot open the display (DISPLAY is not set)" + tail;
-    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed) return "verdigris: cannot open the display '" + display.toStdString() + "'" + tail;
-    return std::nullopt;
+    if (display.isEmpty()) {
+        problem = "verdigris: cannot open the display (DISPLAY is not set)" + tail;
+        return;
+    }
+    connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        Release();
+        problem = "verdigris: cannot open the display '" + display.toStdString() + "'" + tail;
+    }
+}
+
+DisplayCheck::~DisplayCheck() { Release(); }
+
+void DisplayCheck::Release()
+{
+    if (connection) xcb_disconnect(connection);
+    connection = nullptr;
 }

@@ -59,7 +59,7 @@ void ScaledPicture::ShowChanges() { update(Target()); }
 
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
-    if (onServer) return PaintOnServer(event->region());
+    if (onServer) return PaintOnServer();
     const QRect target = Target();
     QPainter painter(this);
     for (const QRect& margin : event->region().subtracted(target)) painter.fillRect(margin, Qt::black);
@@ -73,15 +73,21 @@ void ScaledPicture::paintEvent(QPaintEvent* event)
     painter.drawImage(target.topLeft(), scaled);
 }
 
-void ScaledPicture::PaintOnServer(const QRegion& region)
+// The server works in device pixels: on a scaled screen the factor is the
+// largest that fits the device pixels, so cells stay as crisp as anywhere.
+void ScaledPicture::PaintOnServer()
 {
     if (!scaler) scaler = ServerScaler::For(winId());
     if (!scaler) return;
-    const QRect target = Target();
-    for (const QRect& margin : region.subtracted(target)) scaler->Fill(margin, 0);
-    if (!region.intersects(target)) return;
-    if (const TBitmap* picture = image.Picture())
-        scaler->Show(*picture, target.width() / picture->Width(), target.topLeft());
+    const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QSize picture(image.Width(), image.Height());
+    const int factor = FactorFor(picture, device);
+    const QRect target(
+        QPoint((device.width() - picture.width() * factor) / 2, (device.height() - picture.height() * factor) / 2),
+        picture * factor);
+    for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(target)) scaler->Fill(margin, 0);
+    if (const TBitmap* shown = image.Picture())
+        scaler->Show(*shown, factor, target.topLeft());
     else
         scaler->Fill(target, face & 0xFFFFFF);
 }

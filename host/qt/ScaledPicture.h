@@ -40,7 +40,7 @@ protected:
 
 private:
     QRect Target() const;
-    void PaintOnServer(const QRegion& region);
+    void PaintOnServer();
 
     const TImage& image;
     QRgb face;

@@ -6,6 +6,10 @@ Cases:
                   is black but for verdigris-replay's shot of the same actions
                   scaled by 2, centred; Esc brings back the designed window at
                   its place, showing the same picture unscaled.
+  fullscreen_scaled
+                  the same full screen with QT_SCALE_FACTOR=2: the factor is
+                  the largest that fits the device pixels, so the screen is
+                  the same.
   fullscreen_report
                   `verdigris --fullscreen --modes start`: with "Flow" off
                   the values overflow after about 8.5 s, and the report box
@@ -162,7 +166,9 @@ def replay_shot(replay, script, folder):
     return read_ppm(os.path.join(folder, "replay.ppm"))
 
 
-def check_fullscreen(verdigris, replay, env, folder):
+def check_fullscreen(verdigris, replay, env, folder, scaled=False):
+    if scaled:
+        env = dict(env, QT_SCALE_FACTOR="2")
     expected = replay_shot(replay, "type 0\nclick Frac\nwait 500\n", folder)
     program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "frac", "--length", "0"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -177,6 +183,8 @@ def check_fullscreen(verdigris, replay, env, folder):
         wrong = scaled_shot_mismatches(shown, expected, left, top)
         if wrong:
             raise Failure(f"full screen: {wrong} pixels differ from the replay's shot scaled by {FACTOR}")
+        if scaled:
+            return
 
         run(["xdotool", "key", "Escape"], env=env)
         window = wait_for(lambda: run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"], env=env).split()
@@ -363,7 +371,7 @@ def check_xscreensaver(verdigris, env, folder):
 
 
 def main():
-    cases = ("fullscreen", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
+    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -379,8 +387,8 @@ def main():
         env = {key: value for key, value in os.environ.items() if key not in ("QT_QPA_PLATFORM", "XSCREENSAVER_WINDOW")}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
         try:
-            if case == "fullscreen":
-                check_fullscreen(verdigris, replay, env, folder)
+            if case in ("fullscreen", "fullscreen_scaled"):
+                check_fullscreen(verdigris, replay, env, folder, scaled=case == "fullscreen_scaled")
             elif case == "fullscreen_report":
                 check_fullscreen_report(verdigris, env, folder)
             elif case == "xscreensaver":

@@ -128,14 +128,14 @@ TEST(CommandLine, TheDisplayIsCheckedOnlyForX)
 {
     LaunchOptions offscreen;
     offscreen.platform = "offscreen";
-    EXPECT_FALSE(DisplayProblem(offscreen));
+    EXPECT_FALSE(DisplayCheck(offscreen).Problem());
 
     LaunchOptions unreachable;
     unreachable.platform = "xcb";
     unreachable.display = ":65000";  // no server listens there
-    const auto problem = DisplayProblem(unreachable);
-    ASSERT_TRUE(problem);
-    EXPECT_EQ(*problem, "verdigris: cannot open the display ':65000'; set DISPLAY or use verdigris-replay");
+    const DisplayCheck check(unreachable);
+    ASSERT_TRUE(check.Problem());
+    EXPECT_EQ(*check.Problem(), "verdigris: cannot open the display ':65000'; set DISPLAY or use verdigris-replay");
 }
 
 }  // namespace
