@@ -10,6 +10,9 @@ Cases:
                   the same full screen with QT_SCALE_FACTOR=2: the factor is
                   the largest that fits the device pixels, so the screen is
                   the same.
+  fullscreen_factor3
+                  the same full screen on a 1803 x 1371 screen, where the
+                  factor is 3 (the server scales by other means than for 2).
   fullscreen_report
                   `verdigris --fullscreen --modes start`: with "Flow" off
                   the values overflow after about 8.5 s, and the report box
@@ -40,7 +43,7 @@ import sys
 import tempfile
 import time
 
-SCREEN = (1920, 1080)
+SCREEN = (1920, 1080)  # every case's screen but fullscreen_factor3's
 PICTURE = (601, 457)
 FACTOR = 2  # the largest whole factor that fits 601 x 457 into 1920 x 1080
 CELL = 6
@@ -167,7 +170,9 @@ def replay_shot(replay, script, folder):
 
 
 def check_fullscreen(verdigris, replay, env, folder, scaled=False):
-    if scaled:
+    """`scaled`: only the full-screen picture, not the way back (with
+    QT_SCALE_FACTOR=2 or another screen the window is not at its place)."""
+    if scaled and FACTOR == 2:
         env = dict(env, QT_SCALE_FACTOR="2")
     expected = replay_shot(replay, "type 0\nclick Frac\nwait 500\n", folder)
     program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "frac", "--length", "0"], env=env,
@@ -371,7 +376,7 @@ def check_xscreensaver(verdigris, env, folder):
 
 
 def main():
-    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
+    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -382,13 +387,16 @@ def main():
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP
+    if case == "fullscreen_factor3":
+        global SCREEN, FACTOR
+        SCREEN, FACTOR = (1803, 1371), 3
     with tempfile.TemporaryDirectory(prefix="verdigris-saver-") as folder:
         server, display = start_xvfb()
         env = {key: value for key, value in os.environ.items() if key not in ("QT_QPA_PLATFORM", "XSCREENSAVER_WINDOW")}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
         try:
-            if case in ("fullscreen", "fullscreen_scaled"):
-                check_fullscreen(verdigris, replay, env, folder, scaled=case == "fullscreen_scaled")
+            if case in ("fullscreen", "fullscreen_scaled", "fullscreen_factor3"):
+                check_fullscreen(verdigris, replay, env, folder, scaled=case != "fullscreen")
             elif case == "fullscreen_report":
                 check_fullscreen_report(verdigris, env, folder)
             elif case == "xscreensaver":
