@@ -3,9 +3,10 @@
 
 #include <string>
 
+#include "app/StartupActions.h"
 #include "toolkit/Forms.h"
 
 // Draws and discards one value of the random source, creates the main window
-// on `host` and runs its event loop. An error escaping start-up is shown with
-// the exception report. Returns 0.
-int RunVerdigris(THost& host, const std::string& programPath);
+// on `host`, does the start-up actions and runs its event loop. An error
+// escaping start-up is shown with the exception report. Returns 0.
+int RunVerdigris(THost& host, const std::string& programPath, const StartupActions& actions = {});

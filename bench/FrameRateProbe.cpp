@@ -2,11 +2,12 @@
 // (QT_QPA_PLATFORM=offscreen, or an X display such as Xvfb's), switches one
 // mode on at its default settings, and reports over a fixed span how many
 // ticks its timer delivered, how often each widget was repainted, and the
-// CPU time the process used.
+// CPU time the process used. FullFlow is "Start" with "Flow" on in full
+// screen (give it a 1920 x 1080 screen: the picture is then scaled by 2).
 //
 //   verdigris_frame_rate [seconds]              every mode, one child each
 //   verdigris_frame_rate --mode NAME [seconds]  one mode: Start, StartFlow,
-//                                               Frac or Line
+//                                               Frac, Line or FullFlow
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "app/Unit1.h"
 #include "host/qt/PictureWidget.h"
 #include "host/qt/QtHost.h"
+#include "host/qt/ScaledPicture.h"
 
 namespace {
 
@@ -33,13 +35,12 @@ struct Mode {
     const char* name;
     const char* button;  // the caption to click
     bool flow;           // also tick the "Flow" box
+    bool fullScreen;     // switched to full screen first
 };
 
 constexpr Mode kModes[] = {
-    {"Start", "Start", false},
-    {"StartFlow", "Start", true},
-    {"Frac", "Frac", false},
-    {"Line", "Line", false},
+    {"Start", "Start", false, false}, {"StartFlow", "Start", true, false}, {"Frac", "Frac", false, false},
+    {"Line", "Line", false, false},   {"FullFlow", "Start", true, true},
 };
 
 double CpuSeconds()
@@ -56,7 +57,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (counting && event->type() == QEvent::Paint) {
-            if (dynamic_cast<PictureWidget*>(watched))
+            if (dynamic_cast<PictureWidget*>(watched) || dynamic_cast<ScaledPicture*>(watched))
                 ++picture;
             else if (watched->isWidgetType())
                 ++others;
@@ -109,6 +110,7 @@ int RunMode(const Mode& mode, double seconds, int argc, char** argv)
             return;
         }
         if (mode.flow) flow->click();
+        if (mode.fullScreen) host.ToggleFullScreen();
         counting = paints.counting = true;
         start = Clock::now();
         cpuAtStart = CpuSeconds();

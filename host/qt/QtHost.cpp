@@ -6,14 +6,24 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "host/qt/HandedWindow.h"
 #include "host/qt/PictureWidget.h"
+#include "host/qt/ScaledPicture.h"
 #include "host/qt/WindowExtras.h"
 
 namespace {
@@ -65,25 +75,40 @@ struct QtHost::Impl {
     TApplication* application = nullptr;
     std::map<const TForm*, QWidget*> windows;
     std::vector<std::pair<TImage*, PictureWidget*>> pictures;
-    QElapsedTimer sinceReportClosed;  // started when the person closes a report box
+    QElapsedTimer sinceReportClosed;      // started when the person closes a report box
+    ScaledPicture* scaledView = nullptr;  // full screen or the saver: the main form's picture
+    bool startFullScreen = false;
+    std::optional<SaverWindow> saver;
+    std::set<std::string> written;           // the saver's errors already on standard error
+    std::function<void()> toggleFullScreen;  // the host's F11, for the picture's menu
 
     // Runs one event and shows what it painted at the next repaint.
     void Deliver(const std::function<void()>& handler)
     {
         application->Dispatch(handler);
-        for (auto& [image, widget] : pictures)
-            if (image->TakeChanged()) widget->ShowChanges();
+        for (auto& [image, widget] : pictures) {
+            if (!image->TakeChanged()) continue;
+            widget->ShowChanges();
+            if (scaledView && &scaledView->Image() == image) scaledView->ShowChanges();
+        }
     }
+
+    ScaledPicture* ScaledView();
+    void RunSaver();
 
     QWidget* BuildWindow(TForm& form);
     QWidget* BuildControl(TComponent& component, QWidget* client);
     void BindTimer(TTimer& timer, QWidget* window);
 };
 
-QtHost::QtHost(int& argc, char** argv) : impl(std::make_unique<Impl>(argc, argv)) {}
+QtHost::QtHost(int& argc, char** argv) : impl(std::make_unique<Impl>(argc, argv))
+{
+    impl->toggleFullScreen = [this] { ToggleFullScreen(); };
+}
 
 QtHost::~QtHost()
 {
+    delete impl->scaledView;
     for (auto& [form, window] : impl->windows) delete window;
 }
 
@@ -96,8 +121,50 @@ QWidget* QtHost::WindowOf(const TForm& form) const
 void QtHost::AdoptForm(TApplication& application, TForm& form)
 {
     impl->application = &application;
-    impl->windows[&form] = impl->BuildWindow(form);
+    QWidget* window = impl->BuildWindow(form);
+    impl->windows[&form] = window;
+    if (&form == application.MainForm()) {
+        auto* fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), window);
+        QObject::connect(fullScreen, &QShortcut::activated, [this] { ToggleFullScreen(); });
+    }
 }
+
+// The main form's picture, shown scaled: made on first use.
+ScaledPicture* QtHost::Impl::ScaledView()
+{
+    if (scaledView) return scaledView;
+    TForm& form = *application->MainForm();
+    for (TComponent* component : form.Components())
+        if (auto* image = dynamic_cast<TImage*>(component); image && !scaledView)
+            scaledView = new ScaledPicture(*image, PixelOf(form.Layout().Color));
+    return scaledView;
+}
+
+void QtHost::ToggleFullScreen()
+{
+    QWidget* window = WindowOf(*impl->application->MainForm());
+    ScaledPicture* view = impl->ScaledView();
+    if (!view) return;
+    if (view->isVisible()) {
+        view->hide();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    view->setWindowTitle(window->windowTitle());
+    view->OnLeaveKey = [this] { ToggleFullScreen(); };
+    // Without a window manager the full-screen state alone would not size it.
+    view->setGeometry(window->screen()->geometry());
+    view->showFullScreen();
+    view->raise();
+    view->activateWindow();
+    window->hide();
+}
+
+void QtHost::StartFullScreen() { impl->startFullScreen = true; }
+
+void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = window; }
 
 QWidget* QtHost::Impl::BuildWindow(TForm& form)
 {
@@ -134,7 +201,7 @@ QWidget* QtHost::Impl::BuildWindow(TForm& form)
     std::sort(tabOrder.begin(), tabOrder.end());
     for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 
-    AddWindowExtras(window, form, widgets, {});
+    AddWindowExtras(window, form, widgets, toggleFullScreen);
     form.SetHostHook([window, &form] { window->setEnabled(form.Enabled()); });
     window->move(layout.Left, layout.Top);
     window->resize(layout.Width, layout.Height);
@@ -191,18 +258,67 @@ void QtHost::Impl::BindTimer(TTimer& timer, QWidget* window)
 
 void QtHost::Run(TForm& mainForm)
 {
+    if (impl->saver) return impl->RunSaver();
     QWidget* window = WindowOf(mainForm);
     const TFormLayout& layout = mainForm.Layout();
     window->winId();  // creates the native window, so there is one to watch
     window->windowHandle()->installEventFilter(new OuterSizeFit(window, QSize(layout.Width, layout.Height)));
     window->show();
+    if (impl->startFullScreen) ToggleFullScreen();
     impl->app.exec();
+}
+
+void QtHost::Impl::RunSaver()
+{
+    // XScreenSaver ends its display modes with SIGTERM; the default action
+    // ends us at once, even in the middle of a long tick, and there is
+    // nothing to save.
+    std::signal(SIGTERM, SIG_DFL);
+    ScaledPicture* view = ScaledView();
+    view->setFocusPolicy(Qt::NoFocus);
+    std::optional<HandedWindow> handed;
+    if (saver->kind != SaverWindow::Kind::Own)
+        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root() : saver->id);
+    if (!handed) {
+        view->OnLeaveKey = [] { QApplication::quit(); };  // as F11 or Esc leaves full screen
+        view->setGeometry(view->screen()->geometry());
+        view->showFullScreen();
+        app.exec();
+        return;
+    }
+    const QSize size = handed->Size();
+    if (size.isEmpty()) {
+        std::cerr << application->Title() << ": cannot draw in window 0x" << std::hex << handed->Id()
+                  << ": there is no such window\n";
+        std::exit(1);
+    }
+    // When the handed window goes, our window inside it is gone too: leave
+    // at once, before Qt tries to use it.
+    handed->OnDestroyed = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+    handed->OnResized = [view](QSize resized) { view->setGeometry(QRect(QPoint(0, 0), resized)); };
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->winId();
+    view->windowHandle()->setParent(QWindow::fromWinId(handed->Id()));
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    view->show();
+    app.exec();
 }
 
 void QtHost::ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed)
 {
+    if (impl->saver) {
+        // A screen saver cannot take focus for a box: each distinct message
+        // goes once to standard error, and the mode goes on.
+        if (impl->written.insert(text).second) std::cerr << caption << ": " << text << std::endl;
+        closed();
+        return;
+    }
     QWidget* parent =
         impl->application && impl->application->MainForm() ? WindowOf(*impl->application->MainForm()) : nullptr;
+    if (impl->scaledView && impl->scaledView->isVisible()) parent = impl->scaledView;  // over the full screen
     auto* box = new QMessageBox(QMessageBox::Critical, QStringOf(caption), QStringOf(text), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, [this, closed = std::move(closed)](int) {

@@ -1,0 +1,38 @@
+// What the command line asks of the window as it starts: a walk length typed
+// into the edit box first, then controls clicked in order, as a person would.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/Forms.h"
+
+class TForm1;
+
+enum class StartupClick { Flow, Start, FlowToggle, Frac, Line };
+
+struct StartupActions {
+    std::optional<std::string> length;
+    std::vector<StartupClick> clicks;
+};
+
+// A command-line value that cannot be used; the message names it.
+class BadOptionValue : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// "flow,start,flow-toggle,frac,line" in any order and any subset. Each name
+// at most once, since a second click would only undo the first. Throws
+// BadOptionValue.
+std::vector<StartupClick> ParseModes(std::string_view list);
+
+// A walk length: decimal digits, 0 to 2147483647. Throws BadOptionValue.
+std::string ParseLength(std::string_view text);
+
+// Types the length, then clicks each control, each as one event of the
+// application (so an error goes to its report, as on screen).
+void ApplyStartup(TApplication& application, TForm1& form, const StartupActions& actions);

@@ -1,0 +1,135 @@
+#include "host/qt/CommandLine.h"
+
+#include <xcb/xcb.h>
+
+#include <QCommandLineParser>
+
+const char kSaverModes[] = "flow,start,flow-toggle,line";
+
+namespace {
+
+const char kHelp[] = R"(Usage: verdigris [OPTION]...
+
+Grows and animates fractal-looking textures in one window.
+
+  --modes LIST    click these controls at start-up, in this order; LIST is
+                  any of flow, start, flow-toggle, frac, line, comma-separated
+                  ("flow" checks the Flow box)
+  --length N      type N (0 to 2147483647) into the walk-length box first
+  --fullscreen    start in full screen; F11 switches, F11 or Esc leaves
+  --saver         run as a screen saver: only the picture, in the window
+                  named by $XSCREENSAVER_WINDOW or --window-id, or on the
+                  root window with --root, or else full screen; errors go
+                  to standard error; default modes: %MODES%
+  --window-id ID  the saver draws in X window ID (implies --saver)
+  --root          the saver draws on the root window (implies --saver)
+  --help          print this help and exit
+  --version       print the version and exit
+
+Qt's own options, such as -platform and -display, apply as for any Qt program.
+Exit status: 0; 1 when the display cannot be opened; 2 for a bad option.
+)";
+
+// QApplication's options and their values: accepted here and left in the
+// arguments for QApplication to take.
+const char* const kQtOptionsWithValue[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
+                                           "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+                                           "display",         "geometry",           "style",         "stylesheet"};
+const char* const kQtFlags[] = {"reverse", "widgetcount"};
+
+LaunchExit Usage(const std::string& problem)
+{
+    return {2, "", "verdigris: " + problem + "\nTry 'verdigris --help'.\n"};
+}
+
+std::optional<unsigned long> WindowId(const QString& text)
+{
+    bool ok = false;
+    const unsigned long id = text.toULong(&ok, 0);  // decimal, or 0x... as XScreenSaver writes it
+    if (!ok || id == 0 || id > 0xFFFFFFFFul) return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
+std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& arguments, const QString& handedWindow)
+{
+    QCommandLineParser parser;
+    // -root and --root alike, as display modes are usually called.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption modes("modes", "", "LIST"), length("length", "", "N"), fullScreen("fullscreen"),
+        saver("saver"), windowId("window-id", "", "ID"), root("root"), help(QStringList{"h", "help"}),
+        version("version");
+    parser.addOptions({modes, length, fullScreen, saver, windowId, root, help, version});
+    for (const char* name : kQtOptionsWithValue) parser.addOption(QCommandLineOption(name, "", "VALUE"));
+    for (const char* name : kQtFlags) parser.addOption(QCommandLineOption(name));
+
+    if (!parser.parse(arguments)) return Usage(parser.errorText().toStdString());
+    if (!parser.positionalArguments().isEmpty())
+        return Usage("unexpected argument '" + parser.positionalArguments().first().toStdString() + "'");
+    if (parser.isSet(help)) return LaunchExit{0, QString(kHelp).replace("%MODES%", kSaverModes).toStdString(), ""};
+    if (parser.isSet(version)) return LaunchExit{0, "verdigris " VERDIGRIS_VERSION "\n", ""};
+
+    LaunchOptions options;
+    options.platform = parser.value("platform");
+    options.display = parser.value("display");
+    options.fullScreen = parser.isSet(fullScreen);
+    const bool asSaver = parser.isSet(saver) || parser.isSet(windowId) || parser.isSet(root);
+    try {
+        if (parser.isSet(length)) options.actions.length = ParseLength(parser.value(length).toStdString());
+        if (parser.isSet(modes))
+            options.actions.clicks = ParseModes(parser.value(modes).toStdString());
+        else if (asSaver)
+            options.actions.clicks = ParseModes(kSaverModes);
+    } catch (const BadOptionValue& error) {
+        return Usage(error.what());
+    }
+    if (!asSaver) return options;
+
+    // A window given on the command line wins over the one in the
+    // environment; -root means the root window only when none is handed
+    // over, since XScreenSaver calls its modes with -root and hands over
+    // its own window.
+    SaverWindow target;
+    if (parser.isSet(windowId)) {
+        const std::optional<unsigned long> id = WindowId(parser.value(windowId));
+        if (!id) return Usage("bad window id '" + parser.value(windowId).toStdString() + "'");
+        target = {SaverWindow::Kind::Handed, *id};
+    } else if (!handedWindow.isEmpty()) {
+        const std::optional<unsigned long> id = WindowId(handedWindow);
+        if (!id) return Usage("bad window id '" + handedWindow.toStdString() + "' in XSCREENSAVER_WINDOW");
+        target = {SaverWindow::Kind::Handed, *id};
+    } else if (parser.isSet(root)) {
+        target = {SaverWindow::Kind::Root, 0};
+    }
+    options.saver = target;
+    return options;
+}
+
+DisplayCheck::DisplayCheck(const LaunchOptions& options)
+{
+    const QString platform = options.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : options.platform;
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return;
+    // Left to choose, Qt may use Wayland; it falls back to X by itself.
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+
+    const QString display = options.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : options.display;
+    const std::string tail = "; set DISPLAY or use verdigris-replay";
+    if (display.isEmpty()) {
+        problem = "verdigris: cannot open the display (DISPLAY is not set)" + tail;
+        return;
+    }
+    connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        Release();
+        problem = "verdigris: cannot open the display '" + display.toStdString() + "'" + tail;
+    }
+}
+
+DisplayCheck::~DisplayCheck() { Release(); }
+
+void DisplayCheck::Release()
+{
+    if (connection) xcb_disconnect(connection);
+    connection = nullptr;
+}

@@ -1,0 +1,28 @@
+// The X window that a screen saver's host (XScreenSaver) hands over to draw
+// in: its size, and word when it is resized or destroyed.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QSize>
+#include <functional>
+
+class HandedWindow : public QAbstractNativeEventFilter {
+public:
+    // Starts watching window `id` on the application's X connection.
+    explicit HandedWindow(unsigned long id);
+    ~HandedWindow() override;
+
+    // The root window of the application's X screen.
+    static unsigned long Root();
+
+    unsigned long Id() const { return id; }
+    QSize Size() const;
+
+    std::function<void(QSize)> OnResized;
+    std::function<void()> OnDestroyed;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    unsigned long id;
+};

@@ -1,0 +1,50 @@
+// Shows a TImage alone on black, filling its widget: every pixel of the
+// picture area becomes a square of the largest whole factor that fits, so
+// cells stay crisp squares of equal size. The full-screen view and the
+// screen saver.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "toolkit/Controls.h"
+
+class ServerScaler;
+
+class ScaledPicture : public QWidget {
+public:
+    // `face`: what the picture area shows before the first paint (as in the
+    // window, the form's face colour).
+    ScaledPicture(const TImage& image, QRgb face, QWidget* parent = nullptr);
+    ~ScaledPicture() override;
+
+    // The largest whole factor by which `picture` fits into `space`, at least 1.
+    static int FactorFor(QSize picture, QSize space);
+
+    const TImage& Image() const { return image; }
+
+    // The picture changed: repaint it, scaled, at the next paint.
+    void ShowChanges();
+
+    // Called on F11 or Esc (the full-screen view leaves by them).
+    std::function<void()> OnLeaveKey;
+
+    // None on X: the server paints the window (see ServerScaler).
+    QPaintEngine* paintEngine() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QRect Target() const;
+    void PaintOnServer();
+
+    const TImage& image;
+    QRgb face;
+    const bool onServer;
+    std::unique_ptr<ServerScaler> scaler;  // on X, once the window exists
+    QImage scaled;                         // elsewhere: the picture scaled here
+};

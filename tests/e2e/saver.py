@@ -1,0 +1,418 @@
+#!/usr/bin/env python3
+"""Full screen and the screen saver on a real X server of 1920 x 1080.
+
+Cases:
+  fullscreen      `verdigris --fullscreen --modes frac --length 0`: the screen
+                  is black but for verdigris-replay's shot of the same actions
+                  scaled by 2, centred; Esc brings back the designed window at
+                  its place, showing the same picture unscaled.
+  fullscreen_scaled
+                  the same full screen with QT_SCALE_FACTOR=2: the factor is
+                  the largest that fits the device pixels, so the screen is
+                  the same.
+  fullscreen_factor3
+                  the same full screen on a 1803 x 1371 screen, where the
+                  factor is 3 (the server scales by other means than for 2).
+  fullscreen_report
+                  `verdigris --fullscreen --modes start`: with "Flow" off
+                  the values overflow after about 8.5 s, and the report box
+                  comes up on top of the full-screen picture.
+  handed_window   `verdigris --window-id ID` in a window made here: the
+                  picture fills it, scaled; destroying the window ends the
+                  program with status 0.
+  sigterm         the same, ended by SIGTERM, as XScreenSaver ends its modes.
+  xscreensaver    Debian's XScreenSaver, as an unprivileged user (made here
+                  when run as root, since XScreenSaver launches no display
+                  mode as root) with a fresh HOME whose .xscreensaver selects
+                  only Verdigris, started with `xscreensaver --no-splash` and
+                  `xscreensaver-command -activate`: Verdigris's cells show on
+                  the root window, and `-deactivate` ends our process.
+
+Usage: saver.py VERDIGRIS VERDIGRIS_REPLAY CASE
+Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
+"""
+
+import ctypes
+import os
+import pwd
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1920, 1080)  # every case's screen but fullscreen_factor3's
+PICTURE = (601, 457)
+FACTOR = 2  # the largest whole factor that fits 601 x 457 into 1920 x 1080
+CELL = 6
+WINDOW = (162, 94, 670, 561)  # the designed window; no window manager, no frame
+SKIP = 77
+USER = "verdigris-e2e"
+
+
+class Failure(Exception):
+    pass
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def start_xvfb():
+    """A private X server of 1920 x 1080 on a display number it picks itself."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+                               "-nolisten", "tcp"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def screen(env, folder):
+    """The whole screen as (width, height, RGB bytes)."""
+    shot = os.path.join(folder, "screen.ppm")
+    run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env=env)
+    with open(shot, "rb") as file:
+        data = file.read()
+    header = data.split(b"\n", 3)  # "P6", "W H", "255", pixels: as import writes it
+    width, height = map(int, header[1].split())
+    return width, height, header[3]
+
+
+def read_ppm(path):
+    with open(path, "rb") as file:
+        header = file.read().split(b"\n", 3)
+    width, height = map(int, header[1].split())
+    return width, height, header[3]
+
+
+def pixel(image, x, y):
+    width, _, pixels = image
+    at = (y * width + x) * 3
+    return tuple(pixels[at:at + 3])
+
+
+def scaled_shot_mismatches(shown, expected, left, top):
+    """Pixels of the screen that differ from the shot scaled by FACTOR at
+    (left, top) on black."""
+    width, height, _ = shown
+    wrong = 0
+    for y in range(height):
+        for x in range(width):
+            px, py = (x - left) // FACTOR, (y - top) // FACTOR
+            inside = x >= left and y >= top and px < PICTURE[0] and py < PICTURE[1]
+            want = pixel(expected, px, py) if inside else (0, 0, 0)
+            wrong += pixel(shown, x, y) != want
+    return wrong
+
+
+def picture_box(image):
+    """The smallest box around every pixel that is not black."""
+    width, height, pixels = image
+    xs, ys = [], []
+    for y in range(0, height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        if row.count(0) == len(row):
+            continue
+        ys.append(y)
+        nonblack = [i // 3 for i in range(0, len(row), 3) if row[i:i + 3] != b"\0\0\0"]
+        xs += [nonblack[0], nonblack[-1]]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if xs else None
+
+
+def green_cells(image):
+    """How many of the painted cells (columns and rows 1 to 98 and 1 to 74)
+    show on `image` as square blocks of one pure green, FACTOR * CELL wide,
+    where the picture lies centred on the screen; and how many there are."""
+    left = (SCREEN[0] - PICTURE[0] * FACTOR) // 2
+    top = (SCREEN[1] - PICTURE[1] * FACTOR) // 2
+    side = CELL * FACTOR
+    found = total = 0
+    for c in range(1, PICTURE[0] // CELL - 1):
+        for r in range(1, PICTURE[1] // CELL - 1):
+            total += 1
+            x0, y0 = left + c * side, top + r * side
+            colour = pixel(image, x0, y0)
+            if colour[0] or colour[2] or not colour[1]:
+                continue
+            found += all(pixel(image, x0 + dx, y0 + dy) == colour for dx in range(side) for dy in range(side))
+    return found, total
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.2)
+    raise Failure(f"{what} within {seconds} s")
+
+
+def replay_shot(replay, script, folder):
+    path = os.path.join(folder, "case.replay")
+    with open(path, "w") as file:
+        file.write(script + "shot replay.ppm\n")
+    run([replay, path], cwd=folder)
+    return read_ppm(os.path.join(folder, "replay.ppm"))
+
+
+def check_fullscreen(verdigris, replay, env, folder, scaled=False):
+    """`scaled`: only the full-screen picture, not the way back (with
+    QT_SCALE_FACTOR=2 or another screen the window is not at its place)."""
+    if scaled and FACTOR == 2:
+        env = dict(env, QT_SCALE_FACTOR="2")
+    expected = replay_shot(replay, "type 0\nclick Frac\nwait 500\n", folder)
+    program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "frac", "--length", "0"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        left = (SCREEN[0] - PICTURE[0] * FACTOR) // 2
+        top = (SCREEN[1] - PICTURE[1] * FACTOR) // 2
+        shown = wait_for(lambda: (lambda image: image if picture_box(image) == (
+            left, top, PICTURE[0] * FACTOR, PICTURE[1] * FACTOR) else None)(screen(env, folder)), 20,
+                         "the scaled picture did not fill the middle of the screen")
+        time.sleep(0.5)  # the walks of length 0 repaint the same frame: it must not change
+        shown = screen(env, folder)
+        wrong = scaled_shot_mismatches(shown, expected, left, top)
+        if wrong:
+            raise Failure(f"full screen: {wrong} pixels differ from the replay's shot scaled by {FACTOR}")
+        if scaled:
+            return
+
+        run(["xdotool", "key", "Escape"], env=env)
+        window = wait_for(lambda: run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"], env=env).split()
+                          if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"], env=env,
+                                            capture_output=True).returncode == 0 else None, 10,
+                          "Esc did not bring back the window")[0]
+        values = dict(line.split("=", 1) for line in run(["xdotool", "getwindowgeometry", "--shell", window],
+                                                         env=env).split())
+        box = tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        if box != WINDOW:
+            raise Failure(f"after Esc the window is at {box}; designed: {WINDOW}")
+        time.sleep(0.5)
+        image = screen(env, folder)
+        area_left, area_top = WINDOW[0] + 16, WINDOW[1] + 16
+        wrong = sum(pixel(image, area_left + x, area_top + y) != pixel(expected, x, y)
+                    for y in range(PICTURE[1]) for x in range(PICTURE[0]))
+        if wrong:
+            raise Failure(f"after Esc: {wrong} pixels of the picture area differ from the replay's shot")
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode}")
+    finally:
+        program.kill()
+        program.wait()
+
+
+def check_fullscreen_report(verdigris, env, folder):
+    program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "start"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        def box():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^verdigris$"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            return found[0] if found else None
+        window = wait_for(box, 60, "no report box came up")
+        values = dict(line.split("=", 1) for line in run(["xdotool", "getwindowgeometry", "--shell", window],
+                                                         env=env).split())
+        x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+        # The box's face, a light grey, shows where the picture would be.
+        def shown():
+            image = screen(env, folder)
+            corner = pixel(image, x + 3, y + height - 3)
+            return corner if corner[0] == corner[1] == corner[2] and corner[0] > 150 else None
+        wait_for(shown, 10, "the report box did not show over the full-screen picture")
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode}")
+    finally:
+        program.kill()
+        program.wait()
+
+
+def x11():
+    lib = ctypes.CDLL("libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    lib.XCreateSimpleWindow.restype = ctypes.c_ulong
+    lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    for name in ("XMapWindow", "XDestroyWindow"):
+        getattr(lib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return lib
+
+
+def check_handed_window(verdigris, env, folder, end):
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    # A window over the whole screen, white, as XScreenSaver's would be black.
+    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, SCREEN[0], SCREEN[1], 0, 0,
+                                     0xFFFFFF)
+    lib.XMapWindow(display, window)
+    lib.XSync(display, 0)
+    program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "flow,start"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        found, total = wait_for(lambda: (lambda counted: counted if counted[0] >= 0.95 * counted[1] else None)(
+            green_cells(screen(env, folder))), 20, "the saver's green cells did not fill the handed window")
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode}")
+        started = time.monotonic()
+        if end == "destroy":
+            lib.XDestroyWindow(display, window)
+            lib.XSync(display, 0)
+        else:
+            program.send_signal(signal.SIGTERM)
+        try:
+            status = program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"verdigris did not exit after {end}")
+        latency = (time.monotonic() - started) * 1000
+        wanted = 0 if end == "destroy" else -signal.SIGTERM
+        if status != wanted:
+            raise Failure(f"after {end} verdigris exited with status {status}, not {wanted}:\n"
+                          + program.stderr.read().decode(errors="replace"))
+        print(f"{found} of {total} cells shown; exited {latency:.0f} ms after {end}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        lib.XCloseDisplay(display)
+
+
+def unprivileged_user():
+    """The user to run XScreenSaver as: ourselves, or when root a system
+    user made for this test."""
+    if os.getuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam(USER)
+    except KeyError:
+        run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER])
+        return pwd.getpwnam(USER)
+
+
+def our_processes(program):
+    """Pids of processes running `program`."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == program:
+                    pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
+def check_xscreensaver(verdigris, env, folder):
+    user = unprivileged_user()
+    home = os.path.join(folder, "home")
+    os.mkdir(home)
+    # The user may not reach the build folder (under root's home, say): the
+    # built program is copied where it can.
+    program = verdigris
+    if user:
+        program = os.path.join(home, "verdigris")
+        shutil.copy2(verdigris, program)
+        os.chmod(folder, 0o755)
+    with open(os.path.join(home, ".xscreensaver"), "w") as file:
+        file.write("mode: one\nselected: 0\ntimeout: 1:00:00\nlock: False\nfade: False\nunfade: False\n"
+                   "splash: False\ndpmsEnabled: False\ngrabDesktopImages: False\n"
+                   f"programs: \"Verdigris\" {program} --saver --root \\n\n")
+    env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=home)
+    prefix = []
+    if user:
+        for root, folders, files in os.walk(home):
+            for name in [root] + [os.path.join(root, entry) for entry in folders + files]:
+                os.chown(name, user.pw_uid, user.pw_gid)
+        env.update(USER=USER, LOGNAME=USER)
+        prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+    log = open(os.path.join(folder, "xscreensaver.log"), "w")
+    daemon = subprocess.Popen(prefix + ["xscreensaver", "--no-splash"], env=env, cwd=home, stdout=log,
+                              stderr=subprocess.STDOUT)
+    try:
+        wait_for(lambda: subprocess.run(prefix + ["xscreensaver-command", "-time"], env=env,
+                                        capture_output=True).returncode == 0, 20, "xscreensaver did not answer")
+        run(prefix + ["xscreensaver-command", "-activate"], env=env)
+        pids = wait_for(lambda: our_processes(os.path.realpath(program)), 20, "xscreensaver did not start verdigris")
+        found, total = wait_for(lambda: (lambda counted: counted if counted[0] >= 0.9 * counted[1] else None)(
+            green_cells(screen(env, folder))), 20, "Verdigris's green cells did not show on the screen")
+        run(prefix + ["xscreensaver-command", "-deactivate"], env=env)
+        wait_for(lambda: not any(os.path.exists(f"/proc/{pid}") and open(f"/proc/{pid}/stat").read().split()[2] != "Z"
+                                 for pid in pids), 10, "verdigris did not end after -deactivate")
+        print(f"xscreensaver ran verdigris: {found} of {total} cells shown in green; -deactivate ended it")
+    except Failure:
+        log.flush()
+        with open(os.path.join(folder, "xscreensaver.log")) as file:
+            sys.stderr.write(file.read()[-3000:])
+        raise
+    finally:
+        subprocess.run(prefix + ["xscreensaver-command", "-exit"], env=env, capture_output=True)
+        try:
+            daemon.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            daemon.kill()
+            daemon.wait()
+        for pid in our_processes(os.path.realpath(program)):
+            os.kill(pid, signal.SIGKILL)
+
+
+def main():
+    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
+    if len(sys.argv) != 4 or sys.argv[3] not in cases:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    verdigris, replay, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    tools = ["Xvfb", "xdotool", "import"] + (["xscreensaver", "xscreensaver-command", "setpriv"]
+                                             if case == "xscreensaver" else [])
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        return SKIP
+    if case == "fullscreen_factor3":
+        global SCREEN, FACTOR
+        SCREEN, FACTOR = (1803, 1371), 3
+    with tempfile.TemporaryDirectory(prefix="verdigris-saver-") as folder:
+        server, display = start_xvfb()
+        env = {key: value for key, value in os.environ.items() if key not in ("QT_QPA_PLATFORM", "XSCREENSAVER_WINDOW")}
+        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        try:
+            if case in ("fullscreen", "fullscreen_scaled", "fullscreen_factor3"):
+                check_fullscreen(verdigris, replay, env, folder, scaled=case != "fullscreen")
+            elif case == "fullscreen_report":
+                check_fullscreen_report(verdigris, env, folder)
+            elif case == "xscreensaver":
+                check_xscreensaver(verdigris, env, folder)
+            else:
+                check_handed_window(verdigris, env, folder, "destroy" if case == "handed_window" else "SIGTERM")
+        except (Failure, subprocess.CalledProcessError) as problem:
+            detail = getattr(problem, "stderr", None)
+            print(f"{case}: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
+            return 1
+        finally:
+            server.terminate()
+            server.wait()
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
