@@ -16,6 +16,7 @@
 
 #include "QtSession.h"
 #include "host/qt/PictureWidget.h"
+#include "host/qt/ScaledPicture.h"
 #include "host/qt/WindowExtras.h"
 
 namespace {
@@ -91,9 +92,23 @@ TEST_F(PictureMenu, NothingShowsUntilTheRightClick)
                                     "Line", "About"}));
     EXPECT_EQ(Entry(menu, "Save picture...")->shortcut(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(Entry(menu, "Copy picture")->shortcut(), QKeySequence("Ctrl+C"));
-    // The window as started has no full screen to offer.
-    EXPECT_FALSE(Entry(menu, "Full screen")->isEnabled());
+    EXPECT_TRUE(Entry(menu, "Full screen")->isEnabled());
     menu->close();
+}
+
+// "Full screen" is the host's F11: the picture alone, the window hidden
+// until F11 or Esc brings it back.
+TEST_F(PictureMenu, FullScreenShowsThePictureAlone)
+{
+    Choose("Full screen");
+    ScaledPicture* view = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<ScaledPicture*>(widget); found && found->isVisible()) view = found;
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(window->isVisible());
 }
 
 // Each mode's entry is a click on its button: the button's own clicked
