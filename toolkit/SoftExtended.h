@@ -216,15 +216,15 @@ private:
         if (a.IsZero()) return Zero(sign);
         const uint64_t dividend = a.Normalized(), divisor = b.Normalized();
         // 64 quotient bits, the first of them set, and the remainder's size
-        // against half the divisor for the rounding.
+        // against half the divisor for the rounding: never exactly half, as
+        // that quotient would need 65 bits and its dividend more than 64.
         const bool atLeast = dividend >= divisor;
         const Wide numerator = Wide{dividend} << (atLeast ? 63 : 64);
         const uint64_t quotient = static_cast<uint64_t>(numerator / divisor);
         const uint64_t remainder = static_cast<uint64_t>(numerator % divisor);
-        const uint64_t rest = remainder == 0                     ? 0
-                              : remainder > divisor - remainder  ? uint64_t{3} << 62
-                              : remainder == divisor - remainder ? kIntegerBit
-                                                                 : uint64_t{1} << 62;
+        const uint64_t rest = remainder == 0                    ? 0
+                              : remainder > divisor - remainder ? uint64_t{3} << 62
+                                                                : uint64_t{1} << 62;
         const int32_t exponent = a.Exponent() - b.Exponent() + kBias - (atLeast ? 0 : 1);
         return Round(sign, exponent, Wide{quotient} << 64 | rest);
     }
@@ -287,3 +287,6 @@ private:
 // pi rounded to 64 bits, as the FPU's own constant.
 template <>
 inline constexpr SoftExtended std::numbers::pi_v<SoftExtended> = SoftExtended::FromBits(0x4000, 0xC90FDAA22168C235);
+
+// 0.1 rounded to 64 bits, as 0.1L on the x87.
+inline constexpr SoftExtended kSoftOneTenth = SoftExtended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
