@@ -2,10 +2,11 @@
 // twice, for AVX2 and for plain x86-64, and the loader picks the copy the
 // processor can run when the program starts. Defining
 // VERDIGRIS_PORTABLE_ONLY builds the plain copy alone, so that tests can
-// run it on a processor that would pick the other.
+// run it on a processor that would pick the other. Other targets (such as
+// WebAssembly) have no AVX2 and build the plain copy alone.
 #pragma once
 
-#if defined(VERDIGRIS_PORTABLE_ONLY)
+#if defined(VERDIGRIS_PORTABLE_ONLY) || !defined(__x86_64__)
 #define VERDIGRIS_AVX2_CLONES
 #else
 #define VERDIGRIS_AVX2_CLONES gnu::target_clones("avx2", "default")

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(VERDIGRIS_REPLAY_PNG)
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@ std::string EncodePpm(const TBitmap& picture)
     return bytes;
 }
 
+#if defined(VERDIGRIS_REPLAY_PNG)
 std::string EncodePng(const TBitmap& picture)
 {
     // The pixels are 0xFFRRGGBB, Qt's RGB32, so the image can wrap them.
@@ -38,6 +41,13 @@ std::string EncodePng(const TBitmap& picture)
     if (!writer.write(image)) throw ScriptError("cannot encode PNG: " + writer.errorString().toStdString());
     return buffer.data().toStdString();
 }
+#else
+std::string EncodePng(const TBitmap&)
+{
+    RequirePng("png");
+    return {};
+}
+#endif
 
 std::string Failure(const std::string& path, const char* what, int error)
 {
@@ -56,6 +66,12 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 }  // namespace
+
+void RequirePng(const std::string& command)
+{
+    if (!kWritesPng)
+        throw ScriptError(command + ": this build writes no PNG (it has no Qt image writer); shots can be .ppm");
+}
 
 std::string EncodePicture(const TBitmap& picture, ImageFormat format)
 {
