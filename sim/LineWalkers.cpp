@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "sim/Deposit.h"
+#include "toolkit/CosineSine.h"
 #include "toolkit/FloatMath.h"
 #include "view/Display.h"
 
@@ -13,9 +14,10 @@ namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 
 // -1, 0 or +1: the heading's component counts once it is at least a half.
-int32_t StepAlong(Extended component)
+[[maybe_unused]] int32_t StepAlong(Extended component)
 {
-    int32_t step = std::fabs(component) >= 0.5L ? 1 : 0;
+    using std::fabs;
+    int32_t step = fabs(component) >= 0.5 ? 1 : 0;
     return component < 0 ? -step : step;
 }
 
@@ -27,7 +29,7 @@ int32_t StepAlong(Extended component)
 struct Turns {
     Turns()
     {
-        for (int t = 0; t < 10; ++t) Split(t * kPi * 0.1L, high[t], low[t]);
+        for (int t = 0; t < 10; ++t) Split(t * kPi * kOneTenth, high[t], low[t]);
         Split(kPi / 2, halfPiHigh, halfPiLow);
     }
     static void Split(Extended value, double& high, double& low)
@@ -89,10 +91,16 @@ constexpr HeadingMove kSectorMoves[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {
 constexpr double kSixOverPi = 6 / std::numbers::pi;
 constexpr double kMargin = 0x1p-20;
 
-// The move by the cosine and sine themselves.
+// The move by the cosine and sine themselves (where the arithmetic is our
+// own, by their exact steps).
 [[gnu::noinline]] HeadingMove MoveByCosineAndSine(float heading)
 {
+#if VERDIGRIS_EXTENDED_IS_SOFT
+    const HalfSteps steps = HalfStepsOf(heading);
+    return {steps.cosine, steps.sine};
+#else
     return {StepAlong(std::cos(Extended(heading))), StepAlong(std::sin(Extended(heading)))};
+#endif
 }
 
 // The sector's move; below 0 the sector counts down from 11, as floor(-n - f)
@@ -145,7 +153,7 @@ void Decay(FieldState& state)
     }
 }
 
-float StartingHeading(RandomSource& random) { return StoreSingle((random.Next() % 10) * 2 * kPi * 0.1L); }
+float StartingHeading(RandomSource& random) { return StoreSingle((random.Next() % 10) * 2 * kPi * kOneTenth); }
 
 // The heading's turns depend on the draws alone, and the deposits on the
 // moves alone, so the turns run a few steps ahead of the deposits: the

@@ -2,8 +2,8 @@
 // twice, for AVX2 and for plain x86-64, and the loader picks the copy the
 // processor can run when the program starts. Defining
 // VERDIGRIS_PORTABLE_ONLY builds the plain copy alone, so that tests can
-// run it on a processor that would pick the other. Other targets (such as
-// WebAssembly) have no AVX2 and build the plain copy alone.
+// run it on a processor that would pick the other. Off x86 (WebAssembly)
+// there is only the plain copy.
 #pragma once
 
 #if defined(VERDIGRIS_PORTABLE_ONLY) || !defined(__x86_64__)

@@ -1,20 +1,34 @@
 // The program's arithmetic: intermediates carry a 64-bit mantissa (x87
-// extended, which is `long double` with g++ on x86-64) and round to nearest;
-// a value is rounded to double, or to single, when it is stored. Division by
-// zero, invalid operations and overflow are faults and raise the toolkit's
-// errors at the point where they happen; underflow and inexact results pass.
+// extended) and round to nearest; a value is rounded to double, or to single,
+// when it is stored. Division by zero, invalid operations and overflow are
+// faults and raise the toolkit's errors at the point where they happen;
+// underflow and inexact results pass.
+//
+// Extended is the x87's own `long double` where the compiler has it (g++ on
+// x86), and the same format in software elsewhere (WebAssembly's and ARM's
+// long double differ) or when the build asks for it with
+// VERDIGRIS_SOFT_EXTENDED.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "toolkit/SysUtils.h"
 
+#if defined(VERDIGRIS_SOFT_EXTENDED) || !(defined(__x86_64__) || defined(__i386__)) || LDBL_MANT_DIG != 64
+#define VERDIGRIS_EXTENDED_IS_SOFT 1
+#include "toolkit/SoftExtended.h"
+using Extended = SoftExtended;
+// 0.1 rounded to 64 bits, as 0.1L on the x87.
+inline constexpr Extended kOneTenth = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
+#else
+#define VERDIGRIS_EXTENDED_IS_SOFT 0
 using Extended = long double;
-
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "the arithmetic needs a 64-bit-mantissa long double (x87 extended)");
+static_assert(std::numeric_limits<Extended>::digits == 64, "x87 long double has a 64-bit mantissa");
+inline constexpr Extended kOneTenth = 0.1L;
+#endif
 
 // Stores an intermediate as a double; a finite value too large for a double
 // overflows.
@@ -44,7 +58,8 @@ inline Extended Divide(Extended numerator, Extended denominator)
 // a magnitude of 2^63 or more is an invalid operation.
 inline int32_t TruncToInt32(Extended value)
 {
-    constexpr Extended kLimit = 9223372036854775808.0L;  // 2^63
-    if (!(std::fabs(value) < kLimit)) throw EInvalidOp();
+    constexpr Extended kLimit = 0x1p63;
+    using std::fabs;
+    if (!(fabs(value) < kLimit)) throw EInvalidOp();
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }

@@ -12,7 +12,7 @@ TEST(StoreDouble, OverflowsOnlyWhenTheRoundedValueLeavesTheDoubles)
 {
     EXPECT_EQ(StoreDouble(Extended(DBL_MAX)), DBL_MAX);
     // Just above DBL_MAX but below the rounding midpoint: rounds to DBL_MAX.
-    EXPECT_EQ(StoreDouble(Extended(DBL_MAX) * (1 + 0x1p-55L)), DBL_MAX);
+    EXPECT_EQ(StoreDouble(Extended(DBL_MAX) * (1 + Extended(0x1p-55))), DBL_MAX);
     EXPECT_THROW(StoreDouble(Extended(DBL_MAX) * 2), EOverflow);
     EXPECT_THROW(StoreDouble(-Extended(DBL_MAX) - Extended(DBL_MAX)), EOverflow);
     EXPECT_EQ(StoreDouble(Extended(DBL_MIN) / 4), DBL_MIN / 4);  // underflow passes
@@ -30,22 +30,22 @@ TEST(StoreDouble, RoundsTheExtendedIntermediateNotTheExactValue)
 TEST(Divide, ZeroDenominator)
 {
     EXPECT_THROW(Divide(0, 0), EInvalidOp);
-    EXPECT_THROW(Divide(-0.0L, 0), EInvalidOp);
+    EXPECT_THROW(Divide(-0.0, 0), EInvalidOp);
     EXPECT_THROW(Divide(1, 0), EZeroDivide);
-    EXPECT_THROW(Divide(-1e-300L, -0.0L), EZeroDivide);
-    EXPECT_EQ(Divide(1, 4), 0.25L);
+    EXPECT_THROW(Divide(-1e-300, -0.0), EZeroDivide);
+    EXPECT_EQ(Divide(1, 4), 0.25);
 }
 
 TEST(TruncToInt32, TowardZeroLow32BitsAndInvalidPast2To63)
 {
-    EXPECT_EQ(TruncToInt32(28.999L), 28);
-    EXPECT_EQ(TruncToInt32(-0.9L), 0);
-    EXPECT_EQ(TruncToInt32(-1.5L), -1);
-    EXPECT_EQ(TruncToInt32(4294967296.0L + 300), 300);
-    EXPECT_EQ(TruncToInt32(2147483648.0L), INT32_MIN);
-    EXPECT_EQ(TruncToInt32(0x1p63L - 1), -1);
-    EXPECT_THROW(TruncToInt32(0x1p63L), EInvalidOp);
-    EXPECT_THROW(TruncToInt32(-0x1p63L), EInvalidOp);
+    EXPECT_EQ(TruncToInt32(Extended(28999) / 1000), 28);
+    EXPECT_EQ(TruncToInt32(-0.9), 0);
+    EXPECT_EQ(TruncToInt32(-1.5), -1);
+    EXPECT_EQ(TruncToInt32(Extended(4294967296.0) + 300), 300);
+    EXPECT_EQ(TruncToInt32(2147483648.0), INT32_MIN);
+    EXPECT_EQ(TruncToInt32(Extended(0x1p63) - 1), -1);
+    EXPECT_THROW(TruncToInt32(0x1p63), EInvalidOp);
+    EXPECT_THROW(TruncToInt32(-0x1p63), EInvalidOp);
 }
 
 }  // namespace
