@@ -15,7 +15,7 @@ void verdigris_edit(int id, const char* name, const char* text, int left, int to
 void verdigris_picture(int id, const char* name, int left, int top, int width, int height);
 void verdigris_set_checked(int id, bool checked);
 void verdigris_set_text(int id, const char* text);
-void verdigris_show_picture(int id, const uint8_t* rgba, int width, int height);
+void verdigris_show_picture(int id, const uint32_t* rgba, int width, int height);
 void verdigris_timer(int id, unsigned interval);  // 0 stops it
 void verdigris_show_form(int enabled);
 void verdigris_show_error(const char* caption, const char* text);
@@ -89,21 +89,20 @@ void WebHost::Deliver(const std::function<void()>& handler)
         if (picture.Image->TakeChanged()) ShowPicture(picture);
 }
 
-// The canvas takes bytes R, G, B, A; the picture holds 0xFFRRGGBB words.
+// The canvas takes bytes R, G, B, A, that is words 0xAABBGGRR on this
+// little-endian machine; the picture holds 0xFFRRGGBB words.
 void WebHost::ShowPicture(Picture& picture)
 {
     const TBitmap& bitmap = *picture.Image->Picture();
     const size_t count = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
-    picture.Rgba.resize(count * 4);
+    picture.Rgba.resize(count);
     const uint32_t* from = bitmap.Scanline(0);
+    uint32_t* to = picture.Rgba.data();
     for (size_t i = 0; i < count; ++i) {
         const uint32_t pixel = from[i];
-        picture.Rgba[i * 4 + 0] = static_cast<uint8_t>(pixel >> 16);
-        picture.Rgba[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
-        picture.Rgba[i * 4 + 2] = static_cast<uint8_t>(pixel);
-        picture.Rgba[i * 4 + 3] = 0xFF;
+        to[i] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     }
-    verdigris_show_picture(picture.Id, picture.Rgba.data(), bitmap.Width(), bitmap.Height());
+    verdigris_show_picture(picture.Id, to, bitmap.Width(), bitmap.Height());
 }
 
 void WebHost::ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed)

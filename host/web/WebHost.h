@@ -32,7 +32,7 @@ private:
     struct Picture {
         int Id;
         TImage* Image;
-        std::vector<uint8_t> Rgba;  // the picture as the page's canvas takes it
+        std::vector<uint32_t> Rgba;  // the picture as the page's canvas takes it
     };
     void Deliver(const std::function<void()>& handler);
     void ShowPicture(Picture& picture);
