@@ -217,6 +217,51 @@ def check_error_report(driver, address):
         raise Failure("Frac did not stop on its click: the page reports again")
 
 
+# Run before the page's own script: keeps the interval of every live
+# interval timer the page has set, so the test sees the timers from outside.
+INTERVALS = """
+(function () {
+  var setInterval = window.setInterval, clearInterval = window.clearInterval, live = new Map();
+  window.setInterval = function (callback, interval) {
+    var handle = setInterval.call(window, callback, interval);
+    live.set(handle, interval);
+    return handle;
+  };
+  window.clearInterval = function (handle) {
+    live.delete(handle);
+    clearInterval.call(window, handle);
+  };
+  window.liveIntervals = function () { return [...live.values()].sort(function (a, b) { return a - b; }); };
+})();
+"""
+
+
+def check_timers(driver, address):
+    def live():
+        return driver.execute_script("return liveIntervals();")
+
+    modes = ["Start", "Flow toggle", "Frac", "Line"]
+    browser.open_page(driver, address)
+    if live():
+        raise Failure(f"timers run before any click: {live()} ms")
+    for caption in modes:
+        click(driver, BUTTONS[caption])
+    if live() != [10, 10, 200, 2000]:
+        raise Failure(f"the four modes run timers of {live()} ms; designed 10, 10, 200 and 2000")
+    # The flow schedule's first tick checks "Flow" and keeps it on for 30 s.
+    deadline = time.monotonic() + 5
+    while not driver.execute_script("return document.getElementById('CBFlow').checked;"):
+        if time.monotonic() > deadline:
+            raise Failure("the flow schedule did not check Flow within 5 s")
+        time.sleep(0.05)
+    if live() != [10, 10, 200, 30000]:
+        raise Failure(f"after the flow schedule's tick the timers are {live()} ms; designed 10, 10, 200 and 30000")
+    for caption in modes:
+        click(driver, BUTTONS[caption])
+    if live():
+        raise Failure(f"timers still run after every mode was stopped: {live()} ms")
+
+
 def click_ok(driver):
     click_target = driver.find_element("css selector", "dialog[open] button")
     actions(driver).move_to_element(click_target).click().perform()
@@ -224,18 +269,21 @@ def click_ok(driver):
 
 def check(web_dir, replay, case, folder):
     ratio = PICTURES[case][1] if case in PICTURES else None
-    with browser.served(web_dir) as address, browser.chromium(scale=ratio) as driver:
+    before_load = INTERVALS if case == "timers" else None
+    with browser.served(web_dir) as address, browser.chromium(scale=ratio, before_load=before_load) as driver:
         if case in PICTURES:
             check_picture(driver, address, replay, case, folder)
         elif case == "layout":
             check_layout(driver, address)
         elif case == "tab_order":
             check_tab_order(driver, address)
+        elif case == "timers":
+            check_timers(driver, address)
         else:
             check_error_report(driver, address)
 
 
-CASES = list(PICTURES) + ["layout", "tab_order", "error_report"]
+CASES = list(PICTURES) + ["layout", "tab_order", "timers", "error_report"]
 
 
 def main():
