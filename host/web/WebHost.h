@@ -15,8 +15,9 @@
 class WebHost : public THost {
 public:
     void AdoptForm(TApplication& application, TForm& form) override;
-    // Shows the window and leaves the event loop to the browser: it never
-    // returns, and the caller's locals stay alive for the handlers.
+    // Shows the window and leaves the event loop to the browser. It does not
+    // return: the browser drops the whole call stack, so what the handlers
+    // use must outlive it (RunVerdigris keeps the application until the end).
     void Run(TForm& mainForm) override;
     void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) override;
     bool ReportsPaused() const override;
