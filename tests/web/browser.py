@@ -32,16 +32,27 @@ def missing(web_dir):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves files without logging; keeps each request's path in `requests`."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def __init__(self, *args, requests, **kwargs):
+        self.requests = requests
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        self.requests.append(self.path)
+        super().do_GET()
 
     def log_message(self, *args):
         pass
 
 
 @contextmanager
-def served(folder):
-    """The folder over HTTP on 127.0.0.1 at a port the system picks; yields the page's address."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+def served(folder, requests=None):
+    """The folder over HTTP on 127.0.0.1 at a port the system picks; yields the
+    page's address. The path of every request is added to `requests`."""
+    handler = functools.partial(QuietHandler, directory=folder, requests=[] if requests is None else requests)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:

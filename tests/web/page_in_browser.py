@@ -134,6 +134,17 @@ def check_picture(driver, address, replay, case, folder):
         raise Failure("a second look: " + problem)
 
 
+def check_requests(driver, address, requests):
+    """The page asks for its own files and nothing else, of no other host."""
+    time.sleep(0.5)  # a late request, such as one for an icon, has its time
+    others = driver.execute_script("""
+        var origin = arguments[0];
+        return performance.getEntriesByType('resource').map(function (entry) { return entry.name; })
+               .filter(function (name) { return !name.startsWith(origin); });""", address)
+    if sorted(requests) != ["/", "/verdigris.js", "/verdigris.wasm"] or others:
+        raise Failure(f"the page asked its server for {sorted(requests)} and elsewhere for {others}")
+
+
 def check_layout(driver, address):
     browser.open_page(driver, address)
     found = driver.execute_script("""
@@ -270,11 +281,14 @@ def click_ok(driver):
 def check(web_dir, replay, case, folder):
     ratio = PICTURES[case][1] if case in PICTURES else None
     before_load = INTERVALS if case == "timers" else None
-    with browser.served(web_dir) as address, browser.chromium(scale=ratio, before_load=before_load) as driver:
+    requests = []
+    with browser.served(web_dir, requests) as address, \
+            browser.chromium(scale=ratio, before_load=before_load) as driver:
         if case in PICTURES:
             check_picture(driver, address, replay, case, folder)
         elif case == "layout":
             check_layout(driver, address)
+            check_requests(driver, address, requests)
         elif case == "tab_order":
             check_tab_order(driver, address)
         elif case == "timers":
