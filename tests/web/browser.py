@@ -33,7 +33,6 @@ def missing(web_dir):
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     """Serves files without logging; keeps each request's path in `requests`."""
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
 
     def __init__(self, *args, requests, **kwargs):
         self.requests = requests
