@@ -4,9 +4,11 @@
 
 int RunVerdigris(THost& host, const std::string& programPath, const StartupActions& actions)
 {
-    static RandomSource random;  // lives, like the window, until the process ends
+    // The random source and the application with its window live until the
+    // process ends: in a browser the event loop goes on after this returns.
+    static RandomSource random;
     random.Next();
-    TApplication application(host, TitleFromProgramPath(programPath));
+    static TApplication application(host, TitleFromProgramPath(programPath));
     try {
         application.Initialize();
         TForm1& form = application.CreateForm<TForm1>(random);

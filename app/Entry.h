@@ -8,5 +8,6 @@
 
 // Draws and discards one value of the random source, creates the main window
 // on `host`, does the start-up actions and runs its event loop. An error
-// escaping start-up is shown with the exception report. Returns 0.
+// escaping start-up is shown with the exception report. Returns 0. Called
+// once per process: the window lives until the process ends.
 int RunVerdigris(THost& host, const std::string& programPath, const StartupActions& actions = {});

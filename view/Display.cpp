@@ -62,11 +62,14 @@ struct Lanes {
         std::memcpy(&v, from, sizeof v);
         return v;
     }
+    // Spelt out: a loop over the lanes stays a loop through memory where
+    // the vector is wider than the target's registers (WebAssembly).
     static Doubles All(double x)
     {
-        Doubles v;
-        for (int i = 0; i < N; ++i) v[i] = x;
-        return v;
+        if constexpr (N == 2)
+            return Doubles{x, x};
+        else
+            return Doubles{x, x, x, x};
     }
     static Doubles Select(Masks m, Doubles yes, Doubles no)
     {

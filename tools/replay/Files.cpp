@@ -1,8 +1,10 @@
 #include "tools/replay/Files.h"
 
+#if defined(VERDIGRIS_REPLAY_PNG)
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#endif
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,6 +27,7 @@ std::string EncodePpm(const TBitmap& picture)
     return bytes;
 }
 
+#if defined(VERDIGRIS_REPLAY_PNG)
 std::string EncodePng(const TBitmap& picture)
 {
     // The pixels are 0xFFRRGGBB, Qt's RGB32, so the image can wrap them.
@@ -36,8 +39,21 @@ std::string EncodePng(const TBitmap& picture)
     if (!writer.write(image)) throw ScriptError("cannot encode PNG: " + writer.errorString().toStdString());
     return buffer.data().toStdString();
 }
+#else
+std::string EncodePng(const TBitmap&)
+{
+    RequirePng("png");
+    return {};
+}
+#endif
 
 }  // namespace
+
+void RequirePng(const std::string& command)
+{
+    if (!kWritesPng)
+        throw ScriptError(command + ": this build writes no PNG (it has no Qt image writer); shots can be .ppm");
+}
 
 std::string EncodePicture(const TBitmap& picture, ImageFormat format)
 {

@@ -9,7 +9,18 @@
 #include "toolkit/Graphics.h"
 #include "tools/replay/Script.h"
 
-// Binary PPM (P6, maxval 255) or PNG.
+// Whether this build writes PNG: Qt's image writer encodes it, and the
+// WebAssembly build goes without Qt.
+#if defined(VERDIGRIS_REPLAY_PNG)
+constexpr bool kWritesPng = true;
+#else
+constexpr bool kWritesPng = false;
+#endif
+
+// Throws ScriptError "COMMAND: ..." when this build writes no PNG.
+void RequirePng(const std::string& command);
+
+// Binary PPM (P6, maxval 255) or PNG (see RequirePng).
 std::string EncodePicture(const TBitmap& picture, ImageFormat format);
 
 // One line per cell, columns outer and rows inner: "c r FieldA FieldB

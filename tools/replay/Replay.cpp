@@ -44,6 +44,7 @@ void Replay::Run(const Command& command)
         Wait(command.count);
         break;
     case Command::Kind::Shot:
+        if (command.format == ImageFormat::Png) RequirePng("shot");
         WriteFileAtomically(command.text, EncodePicture(PictureArea(form.Image1, clBtnFace), command.format));
         break;
     case Command::Kind::Dump:
@@ -84,6 +85,7 @@ void Replay::Wait(uint64_t ms)
 
 void Replay::Record(std::optional<std::string> prefix)
 {
+    if (prefix) RequirePng("record");
     framePrefix = std::move(prefix);
     lastFrame = 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Entry.h"
+#include "tools/replay/Files.h"
 #include "tools/replay/Replay.h"
 
 namespace {
@@ -47,6 +48,12 @@ Frames to a video (a tick every 10 ms for Start and Frac, 200 ms for Line):
   ffmpeg -framerate 100 -i PREFIX-%06d.png -vf pad=602:458 -pix_fmt yuv420p video.mp4
 )";
 
+const char kNoPngHelp[] = R"(
+This build (WebAssembly) has no PNG writer: a "shot" to a .png file and
+"record PREFIX" are script errors that end the run with exit status 2.
+PPM shots and dumps work.
+)";
+
 int Usage(const std::string& problem)
 {
     std::cerr << "verdigris-replay: " << problem << "\nTry 'verdigris-replay --help'.\n";
@@ -60,7 +67,7 @@ int main(int argc, char** argv)
     if (argc > 2) return Usage("too many arguments");
     const std::string argument = argc == 2 ? argv[1] : "-";
     if (argument == "--help") {
-        std::cout << kHelp;
+        std::cout << kHelp << (kWritesPng ? "" : kNoPngHelp);
         return 0;
     }
     if (argument == "--version") {

@@ -1,0 +1,117 @@
+"""The web page in headless Chromium, for the browser tests, the tick probe
+and the README's screenshot.
+
+Serves a build folder on a free loopback port (nothing else is reachable
+from the page), opens it in Debian's chromium through chromium-driver with a
+new empty profile, and reads the picture back as the page's canvas holds it.
+"""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+from contextlib import contextmanager
+
+SKIP = 77
+PAGE_FILES = ("index.html", "verdigris.js", "verdigris.wasm")
+
+
+def missing(web_dir):
+    """What is lacking to run the page in a browser, as readable words."""
+    lacking = [f"{web_dir}/{name}" for name in PAGE_FILES if not os.path.isfile(os.path.join(web_dir, name))]
+    lacking += [tool for tool in ("chromium", "chromedriver") if not shutil.which(tool)]
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        lacking.append("python3-selenium")
+    return lacking
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves files without logging; keeps each request's path in `requests`."""
+
+    def __init__(self, *args, requests, **kwargs):
+        self.requests = requests
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        self.requests.append(self.path)
+        super().do_GET()
+
+    def log_message(self, *args):
+        pass
+
+
+@contextmanager
+def served(folder, requests=None):
+    """The folder over HTTP on 127.0.0.1 at a port the system picks; yields the
+    page's address. The path of every request is added to `requests`."""
+    handler = functools.partial(QuietHandler, directory=folder, requests=[] if requests is None else requests)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/"
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+@contextmanager
+def chromium(scale=None, before_load=None):
+    """Headless Chromium under chromium-driver; `scale` forces a device pixel
+    ratio, `before_load` is a script run in every new document before its own."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    profile = tempfile.mkdtemp(prefix="verdigris-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
+                 "--window-size=900,800"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:  # Chromium's sandbox refuses to run as root
+        options.add_argument("--no-sandbox")
+    if scale:
+        options.add_argument(f"--force-device-scale-factor={scale}")
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    try:
+        if before_load:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def open_page(driver, address, timeout=30):
+    """Loads the page and waits until the window shows."""
+    driver.get(address)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if driver.execute_script("var form = document.querySelector('.form'); return !!form && !form.hidden;"):
+            return
+        time.sleep(0.05)
+    raise TimeoutError("the page did not show its window")
+
+
+def canvas_image(driver, canvas_id="Image1"):
+    """The canvas's backing store as the page reads it: width, height and RGB bytes."""
+    width, height, encoded = driver.execute_script("""
+        var canvas = document.getElementById(arguments[0]);
+        var rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        var text = '';
+        for (var i = 0; i < rgba.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+        return [canvas.width, canvas.height, btoa(text)];""", canvas_id)
+    rgba = base64.b64decode(encoded)
+    if any(alpha != 0xFF for alpha in rgba[3::4]):
+        raise ValueError("the canvas has pixels that are not opaque")
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    return width, height, bytes(rgb)
