@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds (the native programs, then verdigris-replay for WebAssembly
+# and the web page, which the suite compares with the native tool and tries
+# in headless Chromium) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
+scripts/build-wasm.sh
+scripts/web.sh --build-only
 ctest --test-dir "${VERDIGRIS_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
