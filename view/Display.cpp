@@ -75,13 +75,15 @@ TColor RedShade(double v, double max, double range) { return Intensity(v, max, r
 // painters call is inlined, so the AVX2 copy is AVX2 throughout.
 [[VERDIGRIS_AVX2_CLONES, gnu::flatten]] void PaintField(const FieldState& state, TCanvas& canvas)
 {
-    PaintInLanes<GreenGroups>(
-        state, canvas, [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
+    const Intensities intensities(state.MaxValue, state.Range);
+    PaintInterior(state, canvas, intensities.AllExact(), GreenGroups{intensities},
+                  [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
 }
 
 [[VERDIGRIS_AVX2_CLONES, gnu::flatten]] void PaintFields(const FieldState& state, TCanvas& canvas)
 {
-    PaintInLanes<StrongerGroups>(state, canvas, [&](int32_t c, int32_t r) {
+    const Intensities intensities(state.MaxValue, state.Range);
+    PaintInterior(state, canvas, intensities.AllExact(), StrongerGroups{intensities}, [&](int32_t c, int32_t r) {
         return StrongerOf(state.FieldA[c][r], state.FieldB[c][r], state.MaxValue, state.Range);
     });
 }

@@ -211,8 +211,10 @@ private:
     __m128d ceiling, bias, absBias;
 };
 
+// Each a whole step, kept out of line: inlined into StepNeighbourPairs, the
+// flow-on step ran about a tenth slower.
 template <bool flow>
-void StepAll(FieldState& state)
+[[gnu::noinline]] void StepAll(FieldState& state)
 {
     const int32_t cols = state.Cols, rows = state.Rows;
     const ColumnPairs<flow> columnPairs(state);

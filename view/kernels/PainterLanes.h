@@ -207,13 +207,3 @@ struct StrongerGroups {
     }
     const Intensities& intensities;
 };
-
-// Paints the interior cells as PaintInterior does, with Groups (GreenGroups
-// or StrongerGroups) for the lanes and exactColour(c, r) the rule's colour of
-// a cell. Inlined into the painter, so that it takes the painter's target.
-template <class Groups, class ExactColour>
-[[gnu::always_inline]] inline void PaintInLanes(const FieldState& state, TCanvas& canvas, ExactColour exactColour)
-{
-    const Intensities intensities(state.MaxValue, state.Range);
-    PaintInterior(state, canvas, intensities.AllExact(), Groups{intensities}, exactColour);
-}
