@@ -3,7 +3,6 @@
 
 #include "app/Unit1.h"
 #include "sim/kernels/NeighbourPairs.h"
-#include "toolkit/FloatMath.h"
 #include "view/Display.h"
 
 void TForm1::Button1Click(TObject*)
@@ -35,25 +34,6 @@ void RandomizeField(FieldState& state, RandomSource& random)
             state.Velocity[c][r] = 1.0;
         }
     }
-}
-
-// One cell of the step, as the rule reads: a running sum of the four
-// diagonal neighbours (left column first, the row above first), each term
-// stored as a double; a neighbour whose term takes the sum out of [0,
-// Ceiling] reverses; then a quarter of the sum plus Bias.
-void StepCell(FieldState& state, int32_t c, int32_t r, int32_t left, int32_t right, bool flow)
-{
-    const int32_t rows = state.Rows;
-    const int32_t up = r == 0 ? rows - 1 : r - 1, down = r == rows - 1 ? 0 : r + 1;
-    double sum = 0;
-    for (int32_t n : {left, right}) {
-        for (int32_t m : {up, down}) {
-            sum = StoreDouble(sum + Extended(state.Velocity[n][m]) * state.FieldA[n][m]);
-            if (sum > state.Ceiling || sum < 0) state.Velocity[n][m] = -state.Velocity[n][m];
-        }
-    }
-    Extended amount = Extended(sum) * 0.25 + state.Bias;
-    state.FieldA[c][r] = StoreDouble(flow ? amount : state.FieldA[c][r] + amount);
 }
 
 void NeighbourStepByRule(FieldState& state, bool flow)
