@@ -12,15 +12,20 @@ void Decay(FieldState& state);
 float StartingHeading(RandomSource& random);
 
 // The neighbour a heading points at: dx is the sign of its cosine where that
-// is at least a half in size, else 0; dy the same of its sine. The same move
-// as the long double cosine and sine give, for every float heading.
+// is at least a half in size, else 0; dy the same of its sine, both taken in
+// long double.
 struct HeadingMove {
     int32_t dx, dy;
 };
-HeadingMove MoveAlong(float heading);
+HeadingMove MoveByRule(float heading);
 
 // The heading after a turn of draw t (0 to 9): t * pi * 0.1 + (heading -
 // pi / 2) with extended intermediates, rounded to single.
+float TurnByRule(uint32_t t, float heading);
+
+// The same move and turn as the walk makes them, mostly in doubles; for
+// every float heading the same as the rules above.
+HeadingMove MoveAlong(float heading);
 float TurnHeading(uint32_t t, float heading);
 
 // Walker k's walk of `steps` steps from its current cell: deposit its

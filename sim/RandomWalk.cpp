@@ -1,9 +1,29 @@
+// "Frac": a random walk from the centre that leaves its trail in FieldA.
 #include "sim/RandomWalk.h"
 
 #include "app/Unit1.h"
-#include "sim/Deposit.h"
+#include "sim/kernels/DepositSum.h"
 #include "toolkit/FloatMath.h"
 #include "view/Display.h"
+
+void TForm1::Button3Click(TObject*)
+{
+    SeedFields(State(), Random);
+    Timer3.SetEnabled(!Timer3.Enabled());
+}
+
+void TForm1::Timer3Timer(TObject*)
+{
+    FracStep();
+    ScanAndStoreRange();
+    PaintField(State(), Image1.Canvas());
+}
+
+void TForm1::FracStep()
+{
+    int32_t steps = StrToInt(eMaxLength.Text());
+    RandomWalk(State(), Random, Cols / 2, Rows / 2, steps);
+}
 
 void RandomWalk(FieldState& state, RandomSource& random, int32_t c, int32_t r, int32_t steps)
 {
@@ -25,23 +45,4 @@ void RandomWalk(FieldState& state, RandomSource& random, int32_t c, int32_t r, i
         r += draws.Next() % 3 - 1;
         --steps;
     }
-}
-
-void TForm1::Button3Click(TObject*)
-{
-    SeedFields(State(), Random);
-    Timer3.SetEnabled(!Timer3.Enabled());
-}
-
-void TForm1::Timer3Timer(TObject*)
-{
-    FracStep();
-    ScanAndStoreRange();
-    PaintField(State(), Image1.Canvas());
-}
-
-void TForm1::FracStep()
-{
-    int32_t steps = StrToInt(eMaxLength.Text());
-    RandomWalk(State(), Random, Cols / 2, Rows / 2, steps);
 }

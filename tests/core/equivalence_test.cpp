@@ -1,9 +1,11 @@
-// The fast rules against plain ones written here straight from the rule:
+// The fast rules against plain ones written here straight from the rule,
+// and, where a mode's file has its rule in plain form, against that too:
 // whole grids bit for bit, pictures pixel for pixel, the brush, the draws
 // made and the point where a fault stops the work.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -36,7 +38,7 @@ std::string FaultOf(Work work)
     return "";
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // ---- Painters ---------------------------------------------------------------
 
@@ -197,9 +199,10 @@ TEST_P(CraftedFields, MatchThePlainPainter)
     std::mt19937_64 random(1234);
     for (int frame = 0; frame < 40 && !HasFailure(); ++frame) {
         const double steps[] = {1, 0.1, 0.3, 0.7, 1.1, 3};
-        double max = p.kind == 1 ? 255 * steps[frame % 6]
-                                 : std::ldexp(1.0 + random() % 1000, static_cast<int>(random() % 40) - 20);
-        double span = p.kind == 1 ? max : max * (frame % 5 == 4 ? 1e-12 : 1.0 + random() % 7);
+        double max = p.kind == 1
+                         ? 255 * steps[frame % 6]
+                         : std::ldexp(1.0 + static_cast<double>(random() % 1000), static_cast<int>(random() % 40) - 20);
+        double span = p.kind == 1 ? max : max * (frame % 5 == 4 ? 1e-12 : 1.0 + static_cast<double>(random() % 7));
         for (int c = 0; c < f.Cols; ++c)
             for (int r = 0; r < f.Rows; ++r) {
                 f.FieldA[c][r] = CraftedValue(random, p.kind, max, span);
@@ -404,7 +407,7 @@ FieldState RandomWalkState(std::mt19937_64& random, int32_t cols, int32_t rows)
             double pick = unit(random);
             for (Grid* grid : {&f.FieldA, &f.FieldB}) {
                 double& v = (*grid)[c][r];
-                v = kind == 0   ? (random() % 10) / 10.0
+                v = kind == 0   ? static_cast<double>(random() % 10) / 10.0
                     : kind == 1 ? std::floor(unit(random) * 1002) - 1
                     : kind == 2 ? std::ldexp(unit(random), -static_cast<int>(random() % 60))
                                 : (pick < 0.1   ? 1e300
@@ -513,10 +516,11 @@ HeadingMove PlainMove(float heading)
     return {cx < 0 ? -dx : dx, sy < 0 ? -dy : dy};
 }
 
+// The walk's move, the mode's rule and the plain move all agree.
 bool SameMove(float h)
 {
-    HeadingMove fast = MoveAlong(h), plain = PlainMove(h);
-    return fast.dx == plain.dx && fast.dy == plain.dy;
+    HeadingMove fast = MoveAlong(h), rule = MoveByRule(h), plain = PlainMove(h);
+    return fast.dx == plain.dx && fast.dy == plain.dy && rule.dx == plain.dx && rule.dy == plain.dy;
 }
 
 // Runs same(headingAt(i)) for i in [0, count) on every core; returns how
@@ -645,12 +649,14 @@ float PlainTurn(uint32_t t, float heading)
     return static_cast<float>(t * kPi * 0.1L + (static_cast<long double>(heading) - kPi / 2));
 }
 
-// All ten turns of h give the float the extended rule gives, bit for bit.
+// All ten turns of h give the float the extended rule gives, bit for bit,
+// by the walk's turn and by the mode's rule.
 bool SameTurns(float h)
 {
     for (uint32_t t = 0; t < 10; ++t) {
-        float fast = TurnHeading(t, h), plain = PlainTurn(t, h);
-        if (std::memcmp(&fast, &plain, sizeof fast) != 0) return false;
+        float fast = TurnHeading(t, h), rule = TurnByRule(t, h), plain = PlainTurn(t, h);
+        const uint32_t plainBits = std::bit_cast<uint32_t>(plain);
+        if (std::bit_cast<uint32_t>(fast) != plainBits || std::bit_cast<uint32_t>(rule) != plainBits) return false;
     }
     return true;
 }
@@ -729,13 +735,19 @@ void PlainNeighbourStep(FieldState& f, bool flow)
     }
 }
 
-// Steps both ways from the same state and compares everything, fault included.
+// Steps both ways from the same state and compares everything, fault
+// included; the mode's own rule, on a copy, must give the same.
 void StepBoth(FieldState& fast, FieldState& plain, bool flow)
 {
+    FieldState byRule = plain;
     std::string fastFault = FaultOf([&] { NeighbourStep(fast, flow); });
     std::string plainFault = FaultOf([&] { PlainNeighbourStep(plain, flow); });
+    std::string ruleFault = FaultOf([&] { NeighbourStepByRule(byRule, flow); });
     EXPECT_EQ(fastFault, plainFault);
     ExpectSameState(fast, plain);
+    SCOPED_TRACE("by the mode's rule");
+    EXPECT_EQ(ruleFault, plainFault);
+    ExpectSameState(byRule, plain);
 }
 
 // "Start" as it runs: seeded, then stepped with the flow on or off, toggled

@@ -61,7 +61,7 @@ fs::path FreshFolder()
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    const fs::path dir = ProcessFolder() / name;
+    fs::path dir = ProcessFolder() / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "work");
     return dir;
