@@ -1,7 +1,6 @@
 #include "toolkit/CosineSine.h"
 
 #include <bit>
-#include <cstdlib>
 
 namespace {
 
@@ -33,9 +32,9 @@ constexpr HalfSteps kSectorSteps[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {-1
 // |angle| = m * 2^e with a 24-bit integer m. Its fraction of a full turn is
 // that of m * 2^e / (2 pi), in which the bits of 1 / (2 pi) of weight 2^e and
 // above give whole turns: the 128 bits after them, times m modulo 2^128, give
-// the fraction to within 2^-104. No float is nearer a sector boundary than
-// that (the exhaustive check against the x87 cosine and sine shows it), except
-// 0 itself, which lies on one.
+// the fraction to within 2^-104, and its top 64 bits the sector. Only 0 lies
+// on a boundary; for every float this gives the steps of the x87 cosine and
+// sine (bench/heading_steps checks all 2^32 of them).
 HalfSteps HalfStepsOf(float angle)
 {
     const uint32_t bits = __builtin_bit_cast(uint32_t, angle);

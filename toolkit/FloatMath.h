@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "toolkit/SysUtils.h"
 
@@ -21,8 +22,7 @@
 #define VERDIGRIS_EXTENDED_IS_SOFT 1
 #include "toolkit/SoftExtended.h"
 using Extended = SoftExtended;
-// 0.1 rounded to 64 bits, as 0.1L on the x87.
-inline constexpr Extended kOneTenth = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
+inline constexpr Extended kOneTenth = kSoftOneTenth;
 #else
 #define VERDIGRIS_EXTENDED_IS_SOFT 0
 using Extended = long double;
@@ -30,9 +30,13 @@ static_assert(std::numeric_limits<Extended>::digits == 64, "x87 long double has 
 inline constexpr Extended kOneTenth = 0.1L;
 #endif
 
+// The helpers take Extended; their type parameter lets the tests run them
+// on the x87 and the software type side by side.
+
 // Stores an intermediate as a double; a finite value too large for a double
 // overflows.
-inline double StoreDouble(Extended value)
+template <class X = Extended>
+double StoreDouble(std::type_identity_t<X> value)
 {
     double stored = static_cast<double>(value);
     if (std::isinf(stored)) throw EOverflow();
@@ -45,7 +49,8 @@ inline float StoreSingle(Extended value) { return static_cast<float>(value); }
 
 // numerator / denominator, with the faults of a zero denominator: zero by zero
 // is an invalid operation, anything else by zero a division by zero.
-inline Extended Divide(Extended numerator, Extended denominator)
+template <class X = Extended>
+X Divide(std::type_identity_t<X> numerator, std::type_identity_t<X> denominator)
 {
     if (denominator == 0) {
         if (numerator == 0) throw EInvalidOp();
@@ -56,9 +61,10 @@ inline Extended Divide(Extended numerator, Extended denominator)
 
 // Truncates toward zero to a 64-bit integer and keeps its low 32 bits;
 // a magnitude of 2^63 or more is an invalid operation.
-inline int32_t TruncToInt32(Extended value)
+template <class X = Extended>
+int32_t TruncToInt32(std::type_identity_t<X> value)
 {
-    constexpr Extended kLimit = 0x1p63;
+    constexpr X kLimit = 0x1p63;
     using std::fabs;
     if (!(fabs(value) < kLimit)) throw EInvalidOp();
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))));

@@ -3,14 +3,13 @@
 // integer bit, every result rounded to nearest even, as the FPU does with its
 // default control word (64-bit precision, all exceptions masked).
 //
-// What the program can produce is what this type does exactly: its values
-// come from doubles, floats and integers (a double's subnormals become normal
-// values here) through a few operations, far inside the exponent range. For
-// the rest of the format it still follows the FPU: results below the normal
-// range are denormal and correctly rounded, denormal operands are exact,
-// overflow gives infinity, invalid operations a NaN (its payload is not
-// the FPU's). Pseudo-denormal, unnormal and pseudo-infinite encodings are
-// never made, so they are not read either.
+// The program's values come from doubles, floats and integers (a double's
+// subnormals become normal values here) through a few operations, and stay
+// far inside the exponent range. Beyond that the type still follows the FPU:
+// results below the normal range are denormal and rounded once, denormal
+// operands are exact, overflow gives infinity, invalid operations a NaN (its
+// payload is not the FPU's). Pseudo-denormal, unnormal and pseudo-infinite
+// encodings are never made, so they are not read either.
 #pragma once
 
 #include <bit>
@@ -19,16 +18,20 @@
 #include <type_traits>
 #include <utility>
 
+// What a SoftExtended converts from, implicitly as the built-in types do:
+// not long double, whose literals (0.1L) mean other values where it is not
+// the x87 format.
+template <class T>
+concept SoftExtendedSource = std::is_arithmetic_v<T> && !std::is_same_v<T, long double> && !std::is_same_v<T, bool>;
+
 class SoftExtended {
 public:
     constexpr SoftExtended() = default;
 
-    // From any arithmetic type but long double, exactly for floats, doubles and
-    // integers up to 64 bits. Implicit, like the built-in conversions.
+    // Exact for floats, doubles and integers up to 64 bits.
     // (__builtin_bit_cast: the libc++ of Emscripten 3.1.6 has no std::bit_cast.)
-    template <class T>
-    requires std::is_arithmetic_v<T> &&
-        (!std::is_same_v<T, long double>)&&(!std::is_same_v<T, bool>)constexpr SoftExtended(T value)
+    template <SoftExtendedSource T>
+    constexpr SoftExtended(T value)
     {
         if constexpr (std::is_same_v<T, double>)
             *this = FromBinary<11, 52>(__builtin_bit_cast(uint64_t, value));
@@ -216,15 +219,15 @@ private:
         if (a.IsZero()) return Zero(sign);
         const uint64_t dividend = a.Normalized(), divisor = b.Normalized();
         // 64 quotient bits, the first of them set, and the remainder's size
-        // against half the divisor for the rounding.
+        // against half the divisor for the rounding: never exactly half, as
+        // that quotient would need 65 bits and its dividend more than 64.
         const bool atLeast = dividend >= divisor;
         const Wide numerator = Wide{dividend} << (atLeast ? 63 : 64);
         const uint64_t quotient = static_cast<uint64_t>(numerator / divisor);
         const uint64_t remainder = static_cast<uint64_t>(numerator % divisor);
-        const uint64_t rest = remainder == 0                     ? 0
-                              : remainder > divisor - remainder  ? uint64_t{3} << 62
-                              : remainder == divisor - remainder ? kIntegerBit
-                                                                 : uint64_t{1} << 62;
+        const uint64_t rest = remainder == 0                    ? 0
+                              : remainder > divisor - remainder ? uint64_t{3} << 62
+                                                                : uint64_t{1} << 62;
         const int32_t exponent = a.Exponent() - b.Exponent() + kBias - (atLeast ? 0 : 1);
         return Round(sign, exponent, Wide{quotient} << 64 | rest);
     }
@@ -287,3 +290,6 @@ private:
 // pi rounded to 64 bits, as the FPU's own constant.
 template <>
 inline constexpr SoftExtended std::numbers::pi_v<SoftExtended> = SoftExtended::FromBits(0x4000, 0xC90FDAA22168C235);
+
+// 0.1 rounded to 64 bits, as 0.1L on the x87.
+inline constexpr SoftExtended kSoftOneTenth = SoftExtended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
