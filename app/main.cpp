@@ -6,7 +6,9 @@
 #include "host/qt/CommandLine.h"
 #include "host/qt/QtHost.h"
 
-int main(int argc, char** argv)
+// An error that escapes start-up ends the program with the runtime's report,
+// which is what it should do.
+int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

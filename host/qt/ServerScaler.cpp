@@ -147,11 +147,15 @@ void ServerScaler::Show(const TBitmap& picture, int factor, QPoint at)
     const int rowsPerRequest = std::max<int>(1, static_cast<int>(requestBytes / rowBytes));
     for (int y = 0; y < picture.Height(); y += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, picture.Height() - y);
-        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, impl->pixmap, impl->gc, picture.Width(), rows, 0, y, 0, 24,
-                      static_cast<uint32_t>(rows * rowBytes), reinterpret_cast<const uint8_t*>(picture.Scanline(y)));
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, impl->pixmap, impl->gc,
+                      static_cast<uint16_t>(picture.Width()), static_cast<uint16_t>(rows), 0, static_cast<int16_t>(y),
+                      0, 24, static_cast<uint32_t>(rows * rowBytes),
+                      reinterpret_cast<const uint8_t*>(picture.Scanline(y)));
     }
     xcb_render_composite(connection, XCB_RENDER_PICT_OP_SRC, impl->source, XCB_RENDER_PICTURE_NONE, impl->target, 0, 0,
-                         0, 0, at.x(), at.y(), picture.Width() * factor, picture.Height() * factor);
+                         0, 0, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()),
+                         static_cast<uint16_t>(picture.Width() * factor),
+                         static_cast<uint16_t>(picture.Height() * factor));
     xcb_flush(connection);
 }
 

@@ -325,7 +325,8 @@ inline Case RunOne(Operation operation, Generator& g)
     case Operation::Divide:
     case Operation::Compare:
     case Operation::DivideWithFaults: {
-        auto [a, b] = g.Pair(operation);
+        const std::pair<S, S> pair = g.Pair(operation);
+        S a = pair.first, b = pair.second;
         if (operation == Operation::DivideWithFaults && g.Next() % 16 == 0) b = S::FromBits(g.Next() & 0x8000, 0);
         if (operation == Operation::DivideWithFaults && g.Next() % 32 == 0) a = S::FromBits(g.Next() & 0x8000, 0);
         const X87 x = ToX87(a), y = ToX87(b);

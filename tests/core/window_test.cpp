@@ -82,6 +82,7 @@ TEST(Window, EachModeIsItsButtonAndTheTimerItSwitches)
     Session s;
     const std::array<TForm1::Mode, 4> modes = s.form->Modes();
     std::vector<std::string> captions;
+    captions.reserve(modes.size());
     for (const TForm1::Mode& mode : modes) captions.push_back(mode.Button.Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Start", "Flow toggle", "Frac", "Line"}));
     for (const TForm1::Mode& mode : modes) {
