@@ -11,22 +11,9 @@ grow="${SECONDS_TO_GROW:-15}"
 output=docs/screenshot.png
 scripts/build.sh >/dev/null
 
-# A display number that no X server on this machine is using.
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+name=screenshot
+# shellcheck source=scripts/private-display.sh
+source scripts/private-display.sh 1024x768
 
 "$build/verdigris" >/dev/null 2>&1 &
 pids+=($!)

@@ -35,13 +35,15 @@ Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
 import ctypes
 import os
 import pwd
-import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import Failure, read_ppm, start_xvfb  # noqa: E402
 
 SCREEN = (1920, 1080)  # every case's screen but fullscreen_factor3's
 PICTURE = (601, 457)
@@ -52,32 +54,8 @@ SKIP = 77
 USER = "verdigris-e2e"
 
 
-class Failure(Exception):
-    pass
-
-
 def run(command, **kwargs):
     return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
-
-
-def start_xvfb():
-    """A private X server of 1920 x 1080 on a display number it picks itself."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-                               "-nolisten", "tcp"], pass_fds=[write_end],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            raise Failure("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def screen(env, folder):
@@ -87,13 +65,6 @@ def screen(env, folder):
     with open(shot, "rb") as file:
         data = file.read()
     header = data.split(b"\n", 3)  # "P6", "W H", "255", pixels: as import writes it
-    width, height = map(int, header[1].split())
-    return width, height, header[3]
-
-
-def read_ppm(path):
-    with open(path, "rb") as file:
-        header = file.read().split(b"\n", 3)
     width, height = map(int, header[1].split())
     return width, height, header[3]
 
@@ -391,7 +362,7 @@ def main():
         global SCREEN, FACTOR
         SCREEN, FACTOR = (1803, 1371), 3
     with tempfile.TemporaryDirectory(prefix="verdigris-saver-") as folder:
-        server, display = start_xvfb()
+        server, display = start_xvfb("%dx%d" % SCREEN)
         env = {key: value for key, value in os.environ.items() if key not in ("QT_QPA_PLATFORM", "XSCREENSAVER_WINDOW")}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
         try:

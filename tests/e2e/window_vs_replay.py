@@ -20,12 +20,14 @@ test is then skipped).
 
 import ctypes
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import Failure, crop, differences, read_ppm, start_xvfb, write_ppm  # noqa: E402
 
 # The window's designed place and outer size; with no window manager there is
 # no frame, so the client area starts at the window's corner.
@@ -55,32 +57,8 @@ CASES = {
 SKIP = 77
 
 
-class Failure(Exception):
-    pass
-
-
 def run(command, **kwargs):
     return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
-
-
-def start_xvfb():
-    """A private X server on a display number it picks itself."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=[write_end],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            raise Failure("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def find_window(program, env):
@@ -150,44 +128,6 @@ def replay_script(actions, shot):
     return "\n".join(lines + [f"shot {shot}", ""])
 
 
-def read_ppm(path):
-    """Width, height and RGB bytes of a binary PPM with maxval 255."""
-    with open(path, "rb") as file:
-        data = file.read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
-    if magic != b"P6" or maxval != 255:
-        raise Failure(f"{path}: not a binary PPM with maxval 255")
-    pixels = data[at + 1:at + 1 + width * height * 3]
-    if len(pixels) != width * height * 3:
-        raise Failure(f"{path}: short pixel data")
-    return width, height, pixels
-
-
-def crop(image, left, top, width, height):
-    full_width, _, pixels = image
-    rows = [pixels[((top + y) * full_width + left) * 3:((top + y) * full_width + left + width) * 3]
-            for y in range(height)]
-    return width, height, b"".join(rows)
-
-
-def write_ppm(path, image):
-    width, height, pixels = image
-    with open(path, "wb") as file:
-        file.write(b"P6\n%d %d\n255\n" % (width, height) + pixels)
-
-
 def read_png(path, folder):
     converted = os.path.join(folder, "converted.ppm")
     run(["convert", path, "-depth", "8", f"ppm:{converted}"])
@@ -207,11 +147,6 @@ def check_saved(actions, folder):
         if window_picture != expected:
             wrong = differences(window_picture, expected) if window_picture[:2] == expected[:2] else "all"
             raise Failure(f"saved {name} differs from the replay's {replayed}: {len(wrong)} pixels")
-
-
-def differences(a, b):
-    width = a[0]
-    return [(i // 3 % width, i // 3 // width) for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3]]
 
 
 def picture_area(window_box, env, folder):

@@ -22,6 +22,10 @@ import time
 
 import browser
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pictures  # noqa: E402
+from pictures import Failure, read_ppm, scaled  # noqa: E402
+
 FRAME = (670, 561)  # the window's outer size
 FACE = "rgb(240, 240, 240)"
 # Each control: its place in the client area, its caption or text, in tab order.
@@ -42,10 +46,6 @@ PICTURES = {
     "frac_walk0_hidpi": ([("type", "0"), ("click", "Frac"), ("wait", 500)], 2),
     "unpainted_hidpi": ([("wait", 300)], 2),
 }
-
-
-class Failure(Exception):
-    pass
 
 
 def actions(driver):
@@ -81,39 +81,10 @@ def replay_shot(replay, steps, folder):
     return read_ppm(os.path.join(folder, "replay.ppm"))
 
 
-def read_ppm(path):
-    """Width, height and RGB bytes of a binary PPM with maxval 255."""
-    with open(path, "rb") as file:
-        data = file.read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise Failure(f"{path}: not a binary PPM with maxval 255")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[at + 1:at + 1 + width * height * 3]
-
-
-def scaled(image, factor):
-    """Each pixel as a factor x factor block."""
-    width, height, pixels = image
-    rows = []
-    for y in range(height):
-        row = b"".join(pixels[i:i + 3] * factor for i in range(y * width * 3, (y + 1) * width * 3, 3))
-        rows.extend([row] * factor)
-    return width * factor, height * factor, b"".join(rows)
-
-
-def differences(a, b):
+def mismatch(a, b):
     if a[:2] != b[:2]:
         return f"the canvas is {a[0]} x {a[1]}, the replay's shot {b[0]} x {b[1]}"
-    wrong = [(i // 3 % a[0], i // 3 // a[0]) for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3]]
+    wrong = pictures.differences(a, b)
     return f"{len(wrong)} of {a[0] * a[1]} pixels differ, first at {wrong[:5]}" if wrong else ""
 
 
@@ -125,12 +96,12 @@ def check_picture(driver, address, replay, case, folder):
         act(driver, step)
     # A tick paints at its own time: look until the picture shows.
     deadline = time.monotonic() + 10
-    while (problem := differences(browser.canvas_image(driver), expected)) and time.monotonic() < deadline:
+    while (problem := mismatch(browser.canvas_image(driver), expected)) and time.monotonic() < deadline:
         time.sleep(0.2)
     if problem:
         raise Failure(problem)
     time.sleep(0.5)  # the picture must not depend on the number of ticks
-    if problem := differences(browser.canvas_image(driver), expected):
+    if problem := mismatch(browser.canvas_image(driver), expected):
         raise Failure("a second look: " + problem)
 
 

@@ -1,0 +1,87 @@
+"""Pictures as the end-to-end and browser tests compare them: (width,
+height, RGB bytes), read from and written to binary PPM files, and private X
+servers to show the real window on."""
+
+import os
+import select
+import subprocess
+import time
+
+
+class Failure(Exception):
+    """What a check found: its message says what differs."""
+
+
+def read_ppm(path):
+    """Width, height and RGB bytes of a binary PPM with maxval 255."""
+    with open(path, "rb") as file:
+        data = file.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or maxval != 255:
+        raise Failure(f"{path}: not a binary PPM with maxval 255")
+    pixels = data[at + 1:at + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise Failure(f"{path}: short pixel data")
+    return width, height, pixels
+
+
+def write_ppm(path, image):
+    width, height, pixels = image
+    with open(path, "wb") as file:
+        file.write(b"P6\n%d %d\n255\n" % (width, height) + pixels)
+
+
+def crop(image, left, top, width, height):
+    full_width, _, pixels = image
+    rows = [pixels[((top + y) * full_width + left) * 3:((top + y) * full_width + left + width) * 3]
+            for y in range(height)]
+    return width, height, b"".join(rows)
+
+
+def scaled(image, factor):
+    """Each pixel as a factor x factor block."""
+    width, height, pixels = image
+    rows = []
+    for y in range(height):
+        row = b"".join(pixels[i:i + 3] * factor for i in range(y * width * 3, (y + 1) * width * 3, 3))
+        rows.extend([row] * factor)
+    return width * factor, height * factor, b"".join(rows)
+
+
+def differences(a, b):
+    """The (x, y) of every pixel in which two pictures of one size differ."""
+    width = a[0]
+    return [(i // 3 % width, i // 3 // width) for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3]]
+
+
+def start_xvfb(size="1024x768"):
+    """A private X server with one screen of `size` (WIDTHxHEIGHT), on a
+    display number it picks itself; returns the server and its display."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
+                               "-nolisten", "tcp"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
