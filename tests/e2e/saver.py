@@ -317,11 +317,17 @@ def check_xscreensaver(verdigris, env, folder):
         env.update(USER=USER, LOGNAME=USER)
         prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
     log = open(os.path.join(folder, "xscreensaver.log"), "w")
-    daemon = subprocess.Popen(prefix + ["xscreensaver", "--no-splash"], env=env, cwd=home, stdout=log,
-                              stderr=subprocess.STDOUT)
+    daemon = subprocess.Popen(prefix + ["xscreensaver", "--no-splash", "--verbose"], env=env, cwd=home,
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+
+    def answering():
+        if daemon.poll() is not None:
+            raise Failure(f"xscreensaver ended with status {daemon.returncode}")
+        return subprocess.run(prefix + ["xscreensaver-command", "-time"], env=env, capture_output=True).returncode == 0
+
     try:
-        wait_for(lambda: subprocess.run(prefix + ["xscreensaver-command", "-time"], env=env,
-                                        capture_output=True).returncode == 0, 20, "xscreensaver did not answer")
+        # Usually a second; on a loaded machine it has taken far longer.
+        wait_for(answering, 60, "xscreensaver did not answer")
         run(prefix + ["xscreensaver-command", "-activate"], env=env)
         pids = wait_for(lambda: our_processes(os.path.realpath(program)), 20, "xscreensaver did not start verdigris")
         found, total = wait_for(lambda: (lambda counted: counted if counted[0] >= 0.9 * counted[1] else None)(
