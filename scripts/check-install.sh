@@ -91,8 +91,13 @@ changes >"$scratch/installed"
 
 # The programs, as a user would run them. They may write only the pictures
 # asked for, into /mnt.
-reported="$(in_root verdigris-replay --version)"
-[ "$reported" = "verdigris-replay $version" ] || fail "verdigris-replay --version said '$reported'"
+for program in verdigris verdigris-replay; do
+  reported="$(in_root "$program" --version)"
+  [ "$reported" = "$program $version" ] || fail "$program --version said '$reported'"
+done
+# The screen saver's link, where XScreenSaver looks for display modes, is the program.
+reported="$(in_root /usr/libexec/xscreensaver/verdigris --version)"
+[ "$reported" = "verdigris $version" ] || fail "the screen saver's link ran '$reported'"
 printf 'click Frac\nwait 500\nshot /mnt/frac.png\n' | in_root verdigris-replay >/dev/null
 file "$root/mnt/frac.png" | grep -q 'PNG image data, 601 x 457' || fail "installed verdigris-replay made no picture"
 
