@@ -12,11 +12,11 @@ given) drawn from seed S. Exits 1 on the first difference, naming it."""
 import argparse
 import pathlib
 import random
-import subprocess
 import sys
-import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
+from replay_runs import Run, differences  # noqa: E402
 
 CLICKS = ["Start", "Flow", "Frac", "Line", "Flow toggle", "Button1", "Button2", "Button3", "Button4", "CBFlow"]
 TIMER_OF = {"Start": 1, "Button1": 1, "Flow toggle": 2, "Button2": 2, "Frac": 3, "Button3": 3, "Line": 4, "Button4": 4}
@@ -59,27 +59,6 @@ def random_script(rng):
     return "\n".join(lines) + "\n"
 
 
-def run(tool, script, folder):
-    folder.mkdir()
-    (folder / "script.replay").write_text(script)
-    done = subprocess.run([tool, "script.replay"], cwd=folder, capture_output=True, timeout=600)
-    files = {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.name != "script.replay"}
-    return done.returncode, done.stdout, done.stderr, files
-
-
-def difference(reference, other):
-    names = ["exit status", "standard output", "standard error"]
-    for name, a, b in zip(names, reference[:3], other[:3]):
-        if a != b:
-            return name
-    if reference[3].keys() != other[3].keys():
-        return "the files written: %s against %s" % (sorted(reference[3]), sorted(other[3]))
-    for name in reference[3]:
-        if reference[3][name] != other[3][name]:
-            return "file " + name
-    return None
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("reference")
@@ -92,14 +71,12 @@ def main():
     rng = random.Random(args.seed)
     scripts = [(p.name, p.read_text()) for p in sorted(HERE.glob("*.replay"))]
     scripts += [("random script %d" % i, random_script(rng)) for i in range(args.random)]
-    with tempfile.TemporaryDirectory() as scratch:
-        for i, (name, script) in enumerate(scripts):
-            reference = run(tools[0], script, pathlib.Path(scratch, "a%d" % i))
-            other = run(tools[1], script, pathlib.Path(scratch, "b%d" % i))
-            found = difference(reference, other)
-            if found:
-                print("%s: the two builds differ in %s\n%s" % (name, found, script), file=sys.stderr)
-                return 1
+    for name, script in scripts:
+        found = differences(Run([tools[0]], script.encode(), "script.replay"),
+                            Run([tools[1]], script.encode(), "script.replay"), name)
+        if found:
+            print("%s\n%s" % ("\n".join(found), script), file=sys.stderr)
+            return 1
     print("%d scripts: the same output from both builds" % len(scripts))
     return 0
 

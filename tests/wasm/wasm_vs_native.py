@@ -24,35 +24,14 @@ Node is missing (the test is then skipped).
 """
 
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import replay_runs  # noqa: E402
+from replay_runs import Run  # noqa: E402
 
 SKIP = 77
 NO_PNG = "this build writes no PNG"
-
-
-class Run:
-    """A run on a script (given by its text), or with `arguments` alone."""
-
-    def __init__(self, command, script_text=None, script_name="script", arguments=()):
-        with tempfile.TemporaryDirectory(prefix="verdigris-wasm-") as folder:
-            script = os.path.join(folder, script_name)
-            if script_text is not None:
-                with open(script, "wb") as out:
-                    out.write(script_text)
-                arguments = [script]
-            work = os.path.join(folder, "work")
-            os.mkdir(work)
-            done = subprocess.run(command + list(arguments), cwd=work, capture_output=True, timeout=600)
-            self.status = done.returncode
-            self.out = done.stdout
-            # The script's own path differs between runs: name it alike.
-            self.err = done.stderr.replace(script.encode(), script_name.encode())
-            self.files = {}
-            for name in sorted(os.listdir(work)):
-                with open(os.path.join(work, name), "rb") as data:
-                    self.files[name] = data.read()
 
 
 def words(line):
@@ -80,17 +59,7 @@ def as_ppm(line):
 
 
 def differences(native, wasm, what, fields=("status", "out", "err")):
-    found = []
-    for field in fields:
-        if getattr(native, field) != getattr(wasm, field):
-            found.append(f"{what}: {field} differs: native {getattr(native, field)!r}, "
-                         f"WebAssembly {getattr(wasm, field)!r}")
-    if native.files.keys() != wasm.files.keys():
-        found.append(f"{what}: files differ: native {sorted(native.files)}, WebAssembly {sorted(wasm.files)}")
-    for name in sorted(native.files.keys() & wasm.files.keys()):
-        if native.files[name] != wasm.files[name]:
-            found.append(f"{what}: {name} differs ({len(native.files[name])} and {len(wasm.files[name])} bytes)")
-    return found
+    return replay_runs.differences(native, wasm, what, fields, names=("native", "WebAssembly"))
 
 
 def compare(native_tool, wasm_tool, path):
