@@ -1,4 +1,5 @@
 // verdigris: the window program.
+#include <csignal>
 #include <iostream>
 #include <variant>
 
@@ -11,6 +12,9 @@
 // which is what it should do.
 int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
+    // Standard error may be a pipe nobody reads any more (a saver started by
+    // a daemon that has gone): a write there fails, and the program goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const auto parsed = ParseCommandLine(arguments, qEnvironmentVariable("XSCREENSAVER_WINDOW"));

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""The built `verdigris` started with no display at all: what it prints and
-its exit status, for --help, --version, bad values and a plain start.
+"""The built `verdigris` started with no display it can use: what it prints
+and its exit status, for --help, --version, bad values and a plain start,
+with no display at all, an X server without the screen asked for (a private
+Xvfb) and a Wayland display that names no socket. A display that cannot be
+used ends the program with status 1 and a line saying so, never with Qt's
+abort (status 134 and a core file).
 
 Usage: command_line.py VERDIGRIS
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 NO_DISPLAY = "verdigris: cannot open the display (DISPLAY is not set); set DISPLAY or use verdigris-replay\n"
+NO_WAYLAND = "verdigris: cannot connect to the Wayland display 'nosuch'; set WAYLAND_DISPLAY or use verdigris-replay\n"
 
 # Arguments, extra environment, the exit status, the start of standard
 # output and the whole of standard error (None: anything).
@@ -24,7 +31,34 @@ CASES = [
     (["--modes", "start,warp"], {}, 2, "", None),
     (["--length", "x"], {}, 2, "", None),
     (["--bogus"], {}, 2, "", None),
+    # An X server that answers, asked for a screen it does not have; {x} is
+    # a private Xvfb's display.
+    ([], {"DISPLAY": "{x}.7"}, 1, "",
+     "verdigris: cannot open the display '{x}.7': it has no screen 7; set DISPLAY or use verdigris-replay\n"),
+    (["-display", "{x}.7", "--saver", "--root"], {}, 1, "",
+     "verdigris: cannot open the display '{x}.7': it has no screen 7; set DISPLAY or use verdigris-replay\n"),
+    # A Wayland display with no socket: Qt tries Wayland, then X.
+    ([], {"WAYLAND_DISPLAY": "nosuch"}, 1, "", NO_WAYLAND + NO_DISPLAY),
+    (["-platform", "wayland"], {"WAYLAND_DISPLAY": "nosuch"}, 1, "", NO_WAYLAND),
+    (["-platform", "wayland"], {"WAYLAND_DISPLAY": "nosuch", "DISPLAY": "{x}"}, 1, "", NO_WAYLAND),
+    ([], {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "nosuch"}, 1, "", NO_WAYLAND),
 ]
+
+
+def start_xvfb():
+    """A private Xvfb with one screen, as (process, ':N'), or None."""
+    if not shutil.which("Xvfb"):
+        return None
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        return None
+    return server, ":" + number
 
 
 def main():
@@ -32,9 +66,30 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     base = {key: value for key, value in os.environ.items()
-            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XSCREENSAVER_WINDOW")}
+            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                           "XSCREENSAVER_WINDOW")}
+    runtime = tempfile.mkdtemp()  # an empty XDG_RUNTIME_DIR: no Wayland socket in it
+    base["XDG_RUNTIME_DIR"] = runtime
+    xvfb = start_xvfb()
+    try:
+        return run_cases(base, xvfb[1] if xvfb else None)
+    finally:
+        if xvfb:
+            xvfb[0].kill()
+            xvfb[0].wait()
+        shutil.rmtree(runtime)
+
+
+def run_cases(base, x_display):
     failures = 0
     for arguments, extra, status, out, err in CASES:
+        if any("{x}" in text for text in arguments + list(extra.values())):
+            if not x_display:
+                print(f"verdigris {' '.join(arguments)}: skipped, Xvfb is missing", file=sys.stderr)
+                continue
+            arguments = [text.replace("{x}", x_display) for text in arguments]
+            extra = {key: value.replace("{x}", x_display) for key, value in extra.items()}
+            err = err.replace("{x}", x_display)
         result = subprocess.run([sys.argv[1]] + arguments, env=dict(base, **extra), capture_output=True,
                                 text=True, timeout=30)
         problems = []

@@ -27,6 +27,9 @@ Cases:
                   only Verdigris, started with `xscreensaver --no-splash` and
                   `xscreensaver-command -activate`: Verdigris's cells show on
                   the root window, and `-deactivate` ends our process.
+  closed_stderr   `verdigris --saver --modes start` with standard error a
+                  pipe nobody reads: the overflow reports fail to be written
+                  and the saver goes on (no death by SIGPIPE).
 
 Usage: saver.py VERDIGRIS VERDIGRIS_REPLAY CASE
 Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
@@ -212,6 +215,24 @@ def check_fullscreen_report(verdigris, env, folder):
         program.wait()
 
 
+def check_closed_stderr(verdigris, env):
+    """The saver's errors go to standard error; when that is a pipe whose
+    reader has gone, the writes fail and the saver goes on (no SIGPIPE)."""
+    read, write = os.pipe()
+    os.close(read)
+    # "Start" overflows at 8460 ms of its ticks, and reports it at every tick.
+    program = subprocess.Popen([verdigris, "--saver", "--modes", "start"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=write)
+    os.close(write)
+    try:
+        time.sleep(15)
+        if program.poll() is not None:
+            raise Failure(f"the saver ended with status {program.returncode} when its errors could not be written")
+    finally:
+        program.kill()
+        program.wait()
+
+
 def x11():
     lib = ctypes.CDLL("libX11.so.6")
     lib.XOpenDisplay.restype = ctypes.c_void_p
@@ -353,7 +374,8 @@ def check_xscreensaver(verdigris, env, folder):
 
 
 def main():
-    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
+    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm",
+             "xscreensaver", "closed_stderr")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -378,6 +400,8 @@ def main():
                 check_fullscreen_report(verdigris, env, folder)
             elif case == "xscreensaver":
                 check_xscreensaver(verdigris, env, folder)
+            elif case == "closed_stderr":
+                check_closed_stderr(verdigris, env)
             else:
                 check_handed_window(verdigris, env, folder, "destroy" if case == "handed_window" else "SIGTERM")
         except (Failure, subprocess.CalledProcessError) as problem:
