@@ -1,6 +1,7 @@
 #include "host/qt/HandedWindow.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 
 #include "host/qt/XConnection.h"
 
@@ -24,10 +25,19 @@ HandedWindow::~HandedWindow()
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-unsigned long HandedWindow::Root()
+unsigned long HandedWindow::Root(const std::string& display)
 {
     xcb_connection_t* connection = XConnection();
-    return connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root : 0;
+    if (!connection) return 0;
+    char* host = nullptr;
+    int number = 0, screen = 0;
+    if (xcb_parse_display(display.c_str(), &host, &number, &screen))
+        std::free(host);
+    else
+        screen = 0;
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; roots.rem > 0 && screen > 0; --screen) xcb_screen_next(&roots);
+    return roots.rem > 0 ? roots.data->root : 0;
 }
 
 QSize HandedWindow::Size() const

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QSize>
 #include <functional>
+#include <string>
 
 class HandedWindow : public QAbstractNativeEventFilter {
 public:
@@ -12,8 +13,9 @@ public:
     explicit HandedWindow(unsigned long id);
     ~HandedWindow() override;
 
-    // The root window of the application's X screen.
-    static unsigned long Root();
+    // The root window of the X screen that `display` names (":0.1" is
+    // screen 1; screen 0 when it names none), as Qt's connection chose it.
+    static unsigned long Root(const std::string& display);
 
     unsigned long Id() const { return id; }
     QSize Size() const;

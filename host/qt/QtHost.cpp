@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -69,8 +70,19 @@ QFont FontOf(const TFont& font)
 }  // namespace
 
 struct QtHost::Impl {
-    Impl(int& argc, char** argv) : app(argc, argv) { personsClock.start(); }
+    Impl(int& argc, char** argv) : display(DisplayName(argc, argv)), app(argc, argv) { personsClock.start(); }
 
+    // The X display Qt opens: its -display option (which QApplication takes
+    // out of the arguments) or $DISPLAY.
+    static std::string DisplayName(int argc, char** argv)
+    {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) return argv[i + 1];
+        const char* display = std::getenv("DISPLAY");
+        return display ? display : "";
+    }
+
+    std::string display;
     QApplication app;
     TApplication* application = nullptr;
     std::map<const TForm*, QWidget*> windows;
@@ -278,7 +290,7 @@ void QtHost::Impl::RunSaver()
     view->setFocusPolicy(Qt::NoFocus);
     std::optional<HandedWindow> handed;
     if (saver->kind != SaverWindow::Kind::Own)
-        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root() : saver->id);
+        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root(display) : saver->id);
     if (!handed) {
         view->OnLeaveKey = [] { QApplication::quit(); };  // as F11 or Esc leaves full screen
         view->setGeometry(view->screen()->geometry());

@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import Failure, start_xvfb  # noqa: E402
+
 NO_DISPLAY = "verdigris: cannot open the display (DISPLAY is not set); set DISPLAY or use verdigris-replay\n"
 NO_WAYLAND = "verdigris: cannot connect to the Wayland display 'nosuch'; set WAYLAND_DISPLAY or use verdigris-replay\n"
 
@@ -45,22 +48,6 @@ CASES = [
 ]
 
 
-def start_xvfb():
-    """A private Xvfb with one screen, as (process, ':N'), or None."""
-    if not shutil.which("Xvfb"):
-        return None
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        return None
-    return server, ":" + number
-
-
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
@@ -70,7 +57,10 @@ def main():
                            "XSCREENSAVER_WINDOW")}
     runtime = tempfile.mkdtemp()  # an empty XDG_RUNTIME_DIR: no Wayland socket in it
     base["XDG_RUNTIME_DIR"] = runtime
-    xvfb = start_xvfb()
+    try:
+        xvfb = start_xvfb("640x480") if shutil.which("Xvfb") else None
+    except Failure:
+        xvfb = None
     try:
         return run_cases(base, xvfb[1] if xvfb else None)
     finally:

@@ -27,6 +27,9 @@ Cases:
                   only Verdigris, started with `xscreensaver --no-splash` and
                   `xscreensaver-command -activate`: Verdigris's cells show on
                   the root window, and `-deactivate` ends our process.
+  second_screen   `verdigris --saver --root` with DISPLAY=:N.1 on a server
+                  whose screen 1 is 1300 x 1000: the picture fills that
+                  screen's root window, scaled by 2 and centred.
   closed_stderr   `verdigris --saver --modes start` with standard error a
                   pipe nobody reads: the overflow reports fail to be written
                   and the saver goes on (no death by SIGPIPE).
@@ -233,6 +236,24 @@ def check_closed_stderr(verdigris, env):
         program.wait()
 
 
+def check_second_screen(verdigris, env, folder):
+    global SCREEN
+    SCREEN = (1300, 1000)
+    server, display = start_xvfb("1920x1080", "%dx%d" % SCREEN)
+    second = dict(env, DISPLAY=display + ".1")
+    program = subprocess.Popen([verdigris, "--saver", "--root", "--modes", "flow,start"], env=second,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        found, total = wait_for(lambda: (lambda counted: counted if counted[0] >= 0.95 * counted[1] else None)(
+            green_cells(screen(second, folder))), 20, "the saver's green cells did not fill the second screen")
+        print(f"{found} of {total} cells shown on screen 1")
+    finally:
+        program.kill()
+        program.wait()
+        server.terminate()
+        server.wait()
+
+
 def x11():
     lib = ctypes.CDLL("libX11.so.6")
     lib.XOpenDisplay.restype = ctypes.c_void_p
@@ -375,7 +396,7 @@ def check_xscreensaver(verdigris, env, folder):
 
 def main():
     cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm",
-             "xscreensaver", "closed_stderr")
+             "xscreensaver", "second_screen", "closed_stderr")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -400,6 +421,8 @@ def main():
                 check_fullscreen_report(verdigris, env, folder)
             elif case == "xscreensaver":
                 check_xscreensaver(verdigris, env, folder)
+            elif case == "second_screen":
+                check_second_screen(verdigris, env, folder)
             elif case == "closed_stderr":
                 check_closed_stderr(verdigris, env)
             else:
