@@ -68,7 +68,8 @@ std::optional<std::string> DisplayCheck::TryWayland()
 {
     // A socket handed over by the compositor is Qt's to use.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return std::nullopt;
-    const QString name = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "wayland-0" : qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString name =
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "wayland-0" : qEnvironmentVariable("WAYLAND_DISPLAY");
     const std::string said = "verdigris: cannot connect to the Wayland display '" + name.toStdString() + "'";
     QString path = name;
     if (!name.startsWith('/')) {

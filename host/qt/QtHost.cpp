@@ -93,6 +93,7 @@ struct QtHost::Impl {
     std::optional<SaverWindow> saver;
     std::set<std::string> written;           // the saver's errors already on standard error
     std::function<void()> toggleFullScreen;  // the host's F11, for the picture's menu
+    WindowExtras* extras = nullptr;          // the main window's keys and menu
 
     // Runs one event and shows what it painted at the next repaint.
     void Deliver(const std::function<void()>& handler)
@@ -149,6 +150,8 @@ ScaledPicture* QtHost::Impl::ScaledView()
     for (TComponent* component : form.Components())
         if (auto* image = dynamic_cast<TImage*>(component); image && !scaledView)
             scaledView = new ScaledPicture(*image, PixelOf(form.Layout().Color));
+    // Full screen has the window's keys and menu; the saver takes no input.
+    if (scaledView && extras && !saver) extras->AttachFullScreen(scaledView);
     return scaledView;
 }
 
@@ -213,7 +216,8 @@ QWidget* QtHost::Impl::BuildWindow(TForm& form)
     std::sort(tabOrder.begin(), tabOrder.end());
     for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 
-    AddWindowExtras(window, form, widgets, toggleFullScreen);
+    if (WindowExtras* added = AddWindowExtras(window, form, widgets, toggleFullScreen); added && !extras)
+        extras = added;
     form.SetHostHook([window, &form] { window->setEnabled(form.Enabled()); });
     window->move(layout.Left, layout.Top);
     window->resize(layout.Width, layout.Height);
