@@ -48,11 +48,36 @@ int ScaledPicture::FactorFor(QSize picture, QSize space)
     return std::max(1, std::min(space.width() / picture.width(), space.height() / picture.height()));
 }
 
-QRect ScaledPicture::Target() const
+int ScaledPicture::ReductionFor(QSize picture, QSize space)
+{
+    const int largest = std::max(picture.width(), picture.height());
+    for (int by = 1; by < largest; ++by)
+        if ((picture.width() + by - 1) / by <= space.width() && (picture.height() + by - 1) / by <= space.height())
+            return by;
+    return std::max(1, largest);
+}
+
+TBitmap ScaledPicture::Reduced(const TBitmap& picture, int by)
+{
+    TBitmap reduced((picture.Width() + by - 1) / by, (picture.Height() + by - 1) / by, TColor{0});
+    for (int y = 0; y < reduced.Height(); ++y) {
+        const uint32_t* source = picture.Scanline(y * by);
+        uint32_t* row = reduced.Scanline(y);
+        for (int x = 0; x < reduced.Width(); ++x) row[x] = source[x * by];
+    }
+    return reduced;
+}
+
+ScaledPicture::Placement ScaledPicture::Place(QSize space) const
 {
     const QSize picture(image.Width(), image.Height());
-    const QSize shown = picture * FactorFor(picture, size());
-    return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    const int reduction = ReductionFor(picture, space);
+    const int factor = reduction == 1 ? FactorFor(picture, space) : 1;
+    const QSize shown = reduction == 1 ? picture * factor
+                                       : QSize((picture.width() + reduction - 1) / reduction,
+                                               (picture.height() + reduction - 1) / reduction);
+    const QPoint corner((space.width() - shown.width()) / 2, (space.height() - shown.height()) / 2);
+    return {QRect(corner, shown), factor, reduction};
 }
 
 void ScaledPicture::ShowChanges() { update(Target()); }
@@ -60,17 +85,20 @@ void ScaledPicture::ShowChanges() { update(Target()); }
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
     if (onServer) return PaintOnServer();
-    const QRect target = Target();
+    const Placement place = Place(size());
     QPainter painter(this);
-    for (const QRect& margin : event->region().subtracted(target)) painter.fillRect(margin, Qt::black);
+    for (const QRect& margin : event->region().subtracted(place.target)) painter.fillRect(margin, Qt::black);
     const TBitmap* picture = image.Picture();
     if (!picture) {
-        painter.fillRect(target, QColor::fromRgb(face));
+        painter.fillRect(place.target, QColor::fromRgb(face));
         return;
     }
-    if (scaled.size() != target.size()) scaled = QImage(target.size(), QImage::Format_RGB32);
-    WriteScaled(*picture, target.width() / picture->Width(), scaled);
-    painter.drawImage(target.topLeft(), scaled);
+    if (scaled.size() != place.target.size()) scaled = QImage(place.target.size(), QImage::Format_RGB32);
+    if (place.reduction > 1)
+        WriteScaled(Reduced(*picture, place.reduction), 1, scaled);
+    else
+        WriteScaled(*picture, place.factor, scaled);
+    painter.drawImage(place.target.topLeft(), scaled);
 }
 
 // The server works in device pixels: on a scaled screen the factor is the
@@ -80,16 +108,15 @@ void ScaledPicture::PaintOnServer()
     if (!scaler) scaler = ServerScaler::For(winId());
     if (!scaler) return;
     const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    const QSize picture(image.Width(), image.Height());
-    const int factor = FactorFor(picture, device);
-    const QRect target(
-        QPoint((device.width() - picture.width() * factor) / 2, (device.height() - picture.height() * factor) / 2),
-        picture * factor);
-    for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(target)) scaler->Fill(margin, 0);
-    if (const TBitmap* shown = image.Picture())
-        scaler->Show(*shown, factor, target.topLeft());
+    const Placement place = Place(device);
+    for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(place.target)) scaler->Fill(margin, 0);
+    const TBitmap* shown = image.Picture();
+    if (!shown)
+        scaler->Fill(place.target, face & 0xFFFFFF);
+    else if (place.reduction > 1)
+        scaler->Show(Reduced(*shown, place.reduction), 1, place.target.topLeft());
     else
-        scaler->Fill(target, face & 0xFFFFFF);
+        scaler->Show(*shown, place.factor, place.target.topLeft());
 }
 
 void ScaledPicture::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,10 @@
 // Shows a TImage alone on black, filling its widget: every pixel of the
 // picture area becomes a square of the largest whole factor that fits, so
-// cells stay crisp squares of equal size. The full-screen view and the
-// screen saver.
+// cells stay crisp squares of equal size. In a space smaller than the
+// picture (a saver's preview), it is reduced by the smallest whole factor
+// that fits instead, each shown pixel one of the picture's (the top-left of
+// its block; nothing blended), so by 2 or 3 the 6-pixel cells stay whole
+// squares. The full-screen view and the screen saver.
 #pragma once
 
 #include <QImage>
@@ -22,6 +25,11 @@ public:
 
     // The largest whole factor by which `picture` fits into `space`, at least 1.
     static int FactorFor(QSize picture, QSize space);
+    // The smallest whole factor by which `picture`, reduced, fits into
+    // `space`: 1 where it fits as it is.
+    static int ReductionFor(QSize picture, QSize space);
+    // `picture` reduced by `by`: its pixel (x * by, y * by) at (x, y).
+    static TBitmap Reduced(const TBitmap& picture, int by);
 
     const TImage& Image() const { return image; }
 
@@ -39,7 +47,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QRect Target() const;
+    // Where the picture shows in a space of `space` pixels, and the factor by
+    // which it is enlarged (`reduction` 1) or reduced (`factor` 1).
+    struct Placement {
+        QRect target;
+        int factor, reduction;
+    };
+    Placement Place(QSize space) const;
+    QRect Target() const { return Place(size()).target; }
     void PaintOnServer();
 
     const TImage& image;

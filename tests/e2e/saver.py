@@ -27,6 +27,9 @@ Cases:
                   only Verdigris, started with `xscreensaver --no-splash` and
                   `xscreensaver-command -activate`: Verdigris's cells show on
                   the root window, and `-deactivate` ends our process.
+  preview_window  `verdigris --window-id ID` in a 725 x 407 window, as
+                  XScreenSaver's settings preview: the shot reduced by 2,
+                  centred on black.
   second_screen   `verdigris --saver --root` with DISPLAY=:N.1 on a server
                   whose screen 1 is 1300 x 1000: the picture fills that
                   screen's root window, scaled by 2 and centred.
@@ -236,6 +239,44 @@ def check_closed_stderr(verdigris, env):
         program.wait()
 
 
+def check_preview_window(verdigris, replay, env, folder):
+    """A handed window smaller than the picture, as XScreenSaver's settings
+    preview: the picture reduced by 2 (each shown pixel the picture's pixel
+    at twice its place), centred on black."""
+    expected = replay_shot(replay, "type 0\nclick Frac\nwait 500\n", folder)
+    size = (725, 407)
+    shown_size = ((PICTURE[0] + 1) // 2, (PICTURE[1] + 1) // 2)
+    left, top = (size[0] - shown_size[0]) // 2, (size[1] - shown_size[1]) // 2
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, size[0], size[1], 0, 0,
+                                     0xFFFFFF)
+    lib.XMapWindow(display, window)
+    lib.XSync(display, 0)
+    program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "frac", "--length", "0"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        def mismatches():
+            image = screen(env, folder)
+            wrong = 0
+            for y in range(size[1]):
+                for x in range(size[0]):
+                    inside = left <= x < left + shown_size[0] and top <= y < top + shown_size[1]
+                    want = pixel(expected, (x - left) * 2, (y - top) * 2) if inside else (0, 0, 0)
+                    wrong += pixel(image, x, y) != want
+            return wrong
+        try:
+            wait_for(lambda: mismatches() == 0, 20, "the reduced picture did not show")
+        except Failure:
+            raise Failure(f"preview: {mismatches()} pixels differ from the replay's shot reduced by 2")
+    finally:
+        program.kill()
+        program.wait()
+        lib.XCloseDisplay(display)
+
+
 def check_second_screen(verdigris, env, folder):
     global SCREEN
     SCREEN = (1300, 1000)
@@ -396,7 +437,7 @@ def check_xscreensaver(verdigris, env, folder):
 
 def main():
     cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm",
-             "xscreensaver", "second_screen", "closed_stderr")
+             "xscreensaver", "preview_window", "second_screen", "closed_stderr")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -421,6 +462,8 @@ def main():
                 check_fullscreen_report(verdigris, env, folder)
             elif case == "xscreensaver":
                 check_xscreensaver(verdigris, env, folder)
+            elif case == "preview_window":
+                check_preview_window(verdigris, replay, env, folder)
             elif case == "second_screen":
                 check_second_screen(verdigris, env, folder)
             elif case == "closed_stderr":

@@ -24,6 +24,22 @@ TEST(ScaledPicture, TheLargestWholeFactorThatFits)
         EXPECT_EQ(ScaledPicture::FactorFor(picture, c.space), c.factor) << c.space.width() << "x" << c.space.height();
 }
 
+// In a smaller space (XScreenSaver's preview is 725 x 407, Windows' about
+// 152 x 112), the smallest whole reduction that fits.
+TEST(ScaledPicture, TheSmallestWholeReductionThatFits)
+{
+    struct Case {
+        QSize space;
+        int reduction;
+    };
+    const QSize picture(601, 457);
+    for (const Case& c : {Case{{601, 457}, 1}, Case{{1920, 1080}, 1}, Case{{600, 457}, 2}, Case{{601, 456}, 2},
+                          Case{{725, 407}, 2}, Case{{301, 229}, 2}, Case{{300, 229}, 3}, Case{{152, 112}, 5},
+                          Case{{101, 77}, 6}, Case{{1, 1}, 601}, Case{{0, 0}, 601}})
+        EXPECT_EQ(ScaledPicture::ReductionFor(picture, c.space), c.reduction)
+            << c.space.width() << "x" << c.space.height();
+}
+
 class QtFullScreen : public testing::Test, protected QtSession {
 protected:
     ScaledPicture* View() const
@@ -44,27 +60,34 @@ protected:
 };
 
 // Every pixel of the shown widget is black outside the picture, and inside
-// it the picture's pixel at (x / factor, y / factor).
+// it the picture's pixel at (x / factor, y / factor), or, reduced, at
+// (x * reduction, y * reduction).
 TEST_F(QtFullScreen, EachPixelBecomesASquareOnBlack)
 {
     PaintPicture();
     const TBitmap& picture = *form->Image1.Picture();
     struct Case {
         QSize size;
-        int factor;
+        int factor, reduction;
     };
-    for (const Case& c : {Case{{1920, 1080}, 2}, Case{{1000, 700}, 1}, Case{{1803, 1371}, 3}}) {
+    for (const Case& c : {Case{{1920, 1080}, 2, 1}, Case{{1000, 700}, 1, 1}, Case{{1803, 1371}, 3, 1},
+                          Case{{725, 407}, 1, 2}, Case{{152, 112}, 1, 5}}) {
         ScaledPicture view(form->Image1, PixelOf(clBtnFace));
         view.resize(c.size);
         view.ShowChanges();
         const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), c.size);
-        const QPoint origin((c.size.width() - 601 * c.factor) / 2, (c.size.height() - 457 * c.factor) / 2);
+        const QSize area = c.reduction > 1
+                               ? QSize((601 + c.reduction - 1) / c.reduction, (457 + c.reduction - 1) / c.reduction)
+                               : QSize(601, 457) * c.factor;
+        const QPoint origin((c.size.width() - area.width()) / 2, (c.size.height() - area.height()) / 2);
         int wrong = 0;
         for (int y = 0; y < c.size.height(); ++y)
             for (int x = 0; x < c.size.width(); ++x) {
-                const int px = (x - origin.x()) / c.factor, py = (y - origin.y()) / c.factor;
-                const bool inside = x >= origin.x() && y >= origin.y() && px < 601 && py < 457;
+                const bool inside = x >= origin.x() && y >= origin.y() && x - origin.x() < area.width() &&
+                                    y - origin.y() < area.height();
+                const int px = (x - origin.x()) * c.reduction / c.factor;
+                const int py = (y - origin.y()) * c.reduction / c.factor;
                 const QRgb expected = inside ? (picture.Pixel(px, py) | 0xFF000000u) : qRgb(0, 0, 0);
                 wrong += shown.pixel(x, y) != expected;
             }
