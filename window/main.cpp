@@ -7,6 +7,7 @@
 #include "host/qt/DisplayCheck.h"
 #include "host/qt/QtHost.h"
 #include "window/CommandLine.h"
+#include "window/Identity.h"
 
 // An error that escapes start-up ends the program with the runtime's report,
 // which is what it should do.
@@ -32,6 +33,7 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 
     QtHost host(argc, argv);
     display.Release();
+    SetProgramIdentity();
     if (options.saver)
         host.ShowAsSaver(*options.saver);
     else if (options.fullScreen)
