@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config libspng-dev
   qt6-base-dev libgl-dev libxcb1-dev libxcb-render0-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils tigervnc-standalone-server imagemagick fonts-dejavu-core
   dpkg-dev file desktop-file-utils libxml2-utils groff-base
   xscreensaver
   lintian devscripts appstream

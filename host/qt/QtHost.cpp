@@ -107,6 +107,7 @@ struct QtHost::Impl {
     }
 
     ScaledPicture* ScaledView();
+    static void FollowScreens(QWidget* view);
     void RunSaver();
 
     QWidget* BuildWindow(TForm& form);
@@ -152,7 +153,23 @@ ScaledPicture* QtHost::Impl::ScaledView()
             scaledView = new ScaledPicture(*image, PixelOf(form.Layout().Color));
     // Full screen has the window's keys and menu; the saver takes no input.
     if (scaledView && extras && !saver) extras->AttachFullScreen(scaledView);
+    if (scaledView) FollowScreens(scaledView);
     return scaledView;
+}
+
+// Full screen covers its screen as the screen changes size (RandR, a mode
+// change) and moves with it when a monitor goes; a view inside a handed
+// window follows that window instead (see HandedWindow).
+void QtHost::Impl::FollowScreens(QWidget* view)
+{
+    const auto fit = [view] {
+        if (view->isFullScreen()) view->setGeometry(view->screen()->geometry());
+    };
+    const auto watch = [view, fit](QScreen* screen) { QObject::connect(screen, &QScreen::geometryChanged, view, fit); };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, view, watch);
+    view->winId();
+    QObject::connect(view->windowHandle(), &QWindow::screenChanged, view, fit);
 }
 
 void QtHost::ToggleFullScreen()

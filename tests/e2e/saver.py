@@ -30,6 +30,8 @@ Cases:
   preview_window  `verdigris --window-id ID` in a 725 x 407 window, as
                   XScreenSaver's settings preview: the shot reduced by 2,
                   centred on black.
+  screen_resize   full screen on a 1920 x 1080 Xvnc whose mode then changes to
+                  1280 x 1024 (RandR): the picture follows, centred again.
   second_screen   `verdigris --saver --root` with DISPLAY=:N.1 on a server
                   whose screen 1 is 1300 x 1000: the picture fills that
                   screen's root window, scaled by 2 and centred.
@@ -277,6 +279,47 @@ def check_preview_window(verdigris, replay, env, folder):
         lib.XCloseDisplay(display)
 
 
+def start_xvnc(size):
+    """A private Xvnc (TigerVNC's X server, which lets RandR change its size,
+    as Xvfb does not), as (server, display)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvnc", "-displayfd", str(write_end), "-geometry", size, "-depth", "24",
+                               "-SecurityTypes", "None", "-rfbport", "-1", "-nolisten", "tcp"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        raise Failure("Xvnc did not start")
+    return server, ":" + number
+
+
+def check_screen_resize(verdigris, env, folder):
+    """Full screen on 1920 x 1080; the screen becomes 1280 x 1024 (as a
+    monitor's mode changes): the picture follows, factor 2, centred again."""
+    server, display = start_xvnc("1920x1080")
+    env = dict(env, DISPLAY=display)
+    program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "frac", "--length", "0"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        for size in ((1920, 1080), (1280, 1024)):
+            if size != (1920, 1080):
+                run(["xrandr", "--output", "VNC-0", "--mode", "%dx%d" % size], env=env)
+            box = ((size[0] - PICTURE[0] * 2) // 2, (size[1] - PICTURE[1] * 2) // 2, PICTURE[0] * 2, PICTURE[1] * 2)
+            def placed():
+                image = screen(env, folder)
+                return (image[0], image[1]) == size and picture_box(image) == box
+            wait_for(placed, 20, f"the picture did not fill the middle of the {size[0]} x {size[1]} screen")
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode}")
+    finally:
+        program.kill()
+        program.wait()
+        server.terminate()
+        server.wait()
+
+
 def check_second_screen(verdigris, env, folder):
     global SCREEN
     SCREEN = (1300, 1000)
@@ -437,13 +480,14 @@ def check_xscreensaver(verdigris, env, folder):
 
 def main():
     cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm",
-             "xscreensaver", "preview_window", "second_screen", "closed_stderr")
+             "xscreensaver", "preview_window", "screen_resize", "second_screen",
+             "closed_stderr")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     verdigris, replay, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    tools = ["Xvfb", "xdotool", "import"] + (["xscreensaver", "xscreensaver-command", "setpriv"]
-                                             if case == "xscreensaver" else [])
+    tools = ["Xvfb", "xdotool", "import"] + {"xscreensaver": ["xscreensaver", "xscreensaver-command", "setpriv"],
+                                             "screen_resize": ["Xvnc", "xrandr"]}.get(case, [])
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
@@ -464,6 +508,8 @@ def main():
                 check_xscreensaver(verdigris, env, folder)
             elif case == "preview_window":
                 check_preview_window(verdigris, replay, env, folder)
+            elif case == "screen_resize":
+                check_screen_resize(verdigris, env, folder)
             elif case == "second_screen":
                 check_second_screen(verdigris, env, folder)
             elif case == "closed_stderr":
