@@ -1,6 +1,7 @@
 #include "window/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 const char kSaverModes[] = "flow,start,flow-toggle,line";
 
@@ -21,6 +22,9 @@ Grows and animates fractal-looking textures in one window.
                   to standard error; default modes: %MODES%
   --window-id ID  the saver draws in X window ID (implies --saver)
   --root          the saver draws on the root window (implies --saver)
+  --fps           draw the frame rate on the picture (full screen, saver)
+  --speed X       run the timers X times as fast (0.1 to 10, default 1);
+                  the picture after each tick is the same at any speed
   --help          print this help and exit
   --version       print the version and exit
 
@@ -48,6 +52,16 @@ LaunchExit Usage(const std::string& problem)
     return {2, "", "verdigris: " + problem + "\nTry 'verdigris --help'.\n"};
 }
 
+// A plain decimal number from 0.1 to 10 ("2", "0.5").
+std::optional<double> Speed(const QString& text)
+{
+    static const QRegularExpression decimal(R"(^\d+(\.\d+)?$)");
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    const double value = text.toDouble();
+    if (value < 0.1 || value > 10) return std::nullopt;
+    return value;
+}
+
 std::optional<unsigned long> WindowId(const QString& text)
 {
     bool ok = false;
@@ -64,9 +78,9 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     // -root and --root alike, as display modes are usually called.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption modes("modes", "", "LIST"), length("length", "", "N"), fullScreen("fullscreen"),
-        saver("saver"), windowId("window-id", "", "ID"), root("root"), help(QStringList{"h", "help"}),
-        version("version");
-    parser.addOptions({modes, length, fullScreen, saver, windowId, root, help, version});
+        saver("saver"), windowId("window-id", "", "ID"), root("root"), fps("fps"), speed("speed", "", "X"),
+        help(QStringList{"h", "help"}), version("version");
+    parser.addOptions({modes, length, fullScreen, saver, windowId, root, fps, speed, help, version});
     for (const char* name : kQtOptionsWithValue) parser.addOption(QCommandLineOption(name, "", "VALUE"));
     for (const char* name : kQtFlags) parser.addOption(QCommandLineOption(name));
 
@@ -80,6 +94,12 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     options.platform = parser.value("platform");
     options.display = parser.value("display");
     options.fullScreen = parser.isSet(fullScreen);
+    options.showFrameRate = parser.isSet(fps);
+    if (parser.isSet(speed)) {
+        const std::optional<double> pace = Speed(parser.value(speed));
+        if (!pace) return Usage("bad speed '" + parser.value(speed).toStdString() + "' (a number from 0.1 to 10)");
+        options.speed = *pace;
+    }
     const bool asSaver = parser.isSet(saver) || parser.isSet(windowId) || parser.isSet(root);
     try {
         if (parser.isSet(length)) options.actions.length = ParseLength(parser.value(length).toStdString());

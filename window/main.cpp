@@ -34,6 +34,8 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     QtHost host(argc, argv);
     display.Release();
     SetProgramIdentity();
+    host.ShowFrameRate(options.showFrameRate);
+    host.SetSpeed(options.speed);
     if (options.saver)
         host.ShowAsSaver(*options.saver);
     else if (options.fullScreen)

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,8 @@ struct QtHost::Impl {
     QElapsedTimer personsClock;           // started with the host
     ScaledPicture* scaledView = nullptr;  // full screen or the saver: the main form's picture
     bool startFullScreen = false;
+    bool showFrameRate = false;
+    double speed = 1;
     std::optional<SaverWindow> saver;
     std::set<std::string> written;           // the saver's errors already on standard error
     std::function<void()> toggleFullScreen;  // the host's F11, for the picture's menu
@@ -153,7 +156,10 @@ ScaledPicture* QtHost::Impl::ScaledView()
             scaledView = new ScaledPicture(*image, PixelOf(form.Layout().Color));
     // Full screen has the window's keys and menu; the saver takes no input.
     if (scaledView && extras && !saver) extras->AttachFullScreen(scaledView);
-    if (scaledView) FollowScreens(scaledView);
+    if (scaledView) {
+        FollowScreens(scaledView);
+        scaledView->ShowFrameRate(showFrameRate);
+    }
     return scaledView;
 }
 
@@ -197,6 +203,10 @@ void QtHost::ToggleFullScreen()
 void QtHost::StartFullScreen() { impl->startFullScreen = true; }
 
 void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = window; }
+
+void QtHost::ShowFrameRate(bool show) { impl->showFrameRate = show; }
+
+void QtHost::SetSpeed(double speed) { impl->speed = speed; }
 
 QWidget* QtHost::Impl::BuildWindow(TForm& form)
 {
@@ -281,9 +291,11 @@ void QtHost::Impl::BindTimer(TTimer& timer, QWidget* window)
     auto* qtimer = new QTimer(window);
     qtimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(qtimer, &QTimer::timeout, [this, &timer] { Deliver([&timer] { timer.Tick(); }); });
-    auto sync = [qtimer, &timer] {
+    auto sync = [this, qtimer, &timer] {
         qtimer->stop();
-        if (timer.Active()) qtimer->start(static_cast<int>(timer.Interval()));
+        if (!timer.Active()) return;
+        const auto interval = static_cast<int>(timer.Interval());
+        qtimer->start(speed == 1 ? interval : std::max(1, static_cast<int>(std::lround(interval / speed))));
     };
     timer.SetHostHook(sync);
     sync();

@@ -34,6 +34,11 @@ public:
     // `window`, with errors written once each to standard error instead of
     // report boxes.
     void ShowAsSaver(SaverWindow window);
+    // Before Run: full screen and the saver draw their frame rate.
+    void ShowFrameRate(bool show);
+    // Before the forms: the timers run `speed` times as fast as their
+    // intervals say (their ticks, and so the pictures, are the same).
+    void SetSpeed(double speed);
 
     // The top-level widget showing `form`, for tests that look at it.
     class QWidget* WindowOf(const TForm& form) const;

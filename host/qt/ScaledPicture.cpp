@@ -1,5 +1,6 @@
 #include "host/qt/ScaledPicture.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -80,10 +81,51 @@ ScaledPicture::Placement ScaledPicture::Place(QSize space) const
     return {QRect(corner, shown), factor, reduction};
 }
 
-void ScaledPicture::ShowChanges() { update(Target()); }
+void ScaledPicture::ShowChanges()
+{
+    if (!showFrameRate) return update(Target());
+    update();  // the line too
+}
+
+void ScaledPicture::CountFrame()
+{
+    if (!showFrameRate) return;
+    if (!frameClock.isValid()) frameClock.start();
+    ++frames;
+    const qint64 elapsed = frameClock.elapsed();
+    if (elapsed < 1000) return;
+    frameRateText = QString("FPS: %1").arg(frames * 1000.0 / static_cast<double>(elapsed), 0, 'f', 1);
+    frames = 0;
+    frameClock.restart();
+}
+
+QImage ScaledPicture::FrameRateLabel(qreal scale) const
+{
+    QFont font("DejaVu Sans Mono");
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(qRound(14 * scale));
+    const QFontMetrics metrics(font);
+    // Wide enough for any rate, so a shorter line leaves nothing behind.
+    const QSize size(metrics.horizontalAdvance("FPS: 0000.0") + qRound(8 * scale),
+                     metrics.height() + qRound(4 * scale));
+    QImage label(size, QImage::Format_RGB32);
+    label.fill(Qt::black);
+    QPainter painter(&label);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, frameRateText);
+    return label;
+}
+
+QPoint ScaledPicture::LabelCorner(QSize space, QSize label, qreal scale)
+{
+    const int margin = qRound(8 * scale);
+    return {margin, space.height() - margin - label.height()};
+}
 
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
+    CountFrame();
     if (onServer) return PaintOnServer();
     const Placement place = Place(size());
     QPainter painter(this);
@@ -99,6 +141,10 @@ void ScaledPicture::paintEvent(QPaintEvent* event)
     else
         WriteScaled(*picture, place.factor, scaled);
     painter.drawImage(place.target.topLeft(), scaled);
+    if (showFrameRate) {
+        const QImage label = FrameRateLabel(1);
+        painter.drawImage(LabelCorner(size(), label.size(), 1), label);
+    }
 }
 
 // The server works in device pixels: on a scaled screen the factor is the
@@ -117,6 +163,13 @@ void ScaledPicture::PaintOnServer()
         scaler->Show(Reduced(*shown, place.reduction), 1, place.target.topLeft());
     else
         scaler->Show(*shown, place.factor, place.target.topLeft());
+    if (showFrameRate) {
+        const QImage label = FrameRateLabel(devicePixelRatioF());
+        TBitmap bitmap(label.width(), label.height(), TColor{0});
+        for (int y = 0; y < label.height(); ++y)
+            std::memcpy(bitmap.Scanline(y), label.constScanLine(y), static_cast<size_t>(label.width()) * 4);
+        scaler->Show(bitmap, 1, LabelCorner(device, label.size(), devicePixelRatioF()));
+    }
 }
 
 void ScaledPicture::keyPressEvent(QKeyEvent* event)

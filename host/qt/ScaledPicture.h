@@ -7,7 +7,9 @@
 // squares. The full-screen view and the screen saver.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -39,6 +41,12 @@ public:
     // Called on F11 or Esc (the full-screen view leaves by them).
     std::function<void()> OnLeaveKey;
 
+    // Draws the frame rate, the paints of the last second, in the bottom
+    // left corner ("FPS: 99.8"), as screen savers do when asked.
+    void ShowFrameRate(bool show) { showFrameRate = show; }
+    // The frame-rate line as it stands; empty before its first second.
+    const QString& FrameRateText() const { return frameRateText; }
+
     // None on X: the server paints the window (see ServerScaler).
     QPaintEngine* paintEngine() const override;
 
@@ -47,6 +55,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Counts a paint; once a second, the frame-rate line is renewed.
+    void CountFrame();
+    // The frame-rate line as an image, and where it goes in a space of
+    // `space` pixels at `scale` device pixels per pixel.
+    QImage FrameRateLabel(qreal scale) const;
+    static QPoint LabelCorner(QSize space, QSize label, qreal scale);
+
     // Where the picture shows in a space of `space` pixels, and the factor by
     // which it is enlarged (`reduction` 1) or reduced (`factor` 1).
     struct Placement {
@@ -62,4 +77,8 @@ private:
     const bool onServer;
     std::unique_ptr<ServerScaler> scaler;  // on X, once the window exists
     QImage scaled;                         // elsewhere: the picture scaled here
+    bool showFrameRate = false;
+    int frames = 0;
+    QElapsedTimer frameClock;  // since the frame rate was last renewed
+    QString frameRateText;
 };

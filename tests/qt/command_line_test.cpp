@@ -56,6 +56,12 @@ TEST(CommandLine, BadValuesNameThemselvesAndEndWithTwo)
              Case{{"--window-id", "0"}, {}, "'0'"},
              Case{{"--saver"}, "garbage", "'garbage' in XSCREENSAVER_WINDOW"},
              Case{{"--saver", "--modes", "line,line"}, {}, "'line' given twice"},
+             Case{{"--speed", "0"}, {}, "bad speed '0'"},
+             Case{{"--speed", "0.09"}, {}, "bad speed '0.09'"},
+             Case{{"--speed", "10.5"}, {}, "bad speed '10.5'"},
+             Case{{"--speed", "fast"}, {}, "bad speed 'fast'"},
+             Case{{"--speed", "1e1"}, {}, "bad speed '1e1'"},
+             Case{{"--speed", "-2"}, {}, "bad speed '-2'"},
          }) {
         const std::string label = c.options.join(' ').toStdString();
         const auto parsed = Parse(c.options, c.handed);
@@ -78,6 +84,26 @@ TEST(CommandLine, StartupActionsAndFullScreen)
     EXPECT_EQ(options.actions.clicks, (std::vector<StartupClick>{StartupClick::Line, StartupClick::Flow}));
     EXPECT_TRUE(options.fullScreen);
     EXPECT_FALSE(options.saver);
+}
+
+// XScreenSaver's conventions: -fps draws the frame rate, and a speed (its
+// settings' slider) sets the timers' pace.
+TEST(CommandLine, FrameRateAndSpeed)
+{
+    struct Case {
+        QStringList options;
+        bool fps;
+        double speed;
+    };
+    for (const Case& c : {Case{{}, false, 1}, Case{{"--saver", "-fps"}, true, 1}, Case{{"--fps"}, true, 1},
+                          Case{{"--speed", "2"}, false, 2}, Case{{"-speed", "0.25", "-fps"}, true, 0.25},
+                          Case{{"--speed", "10"}, false, 10}, Case{{"--speed", "0.1"}, false, 0.1}}) {
+        const std::string label = c.options.join(' ').toStdString();
+        const auto parsed = Parse(c.options);
+        ASSERT_TRUE(std::holds_alternative<LaunchOptions>(parsed)) << label;
+        EXPECT_EQ(std::get<LaunchOptions>(parsed).showFrameRate, c.fps) << label;
+        EXPECT_EQ(std::get<LaunchOptions>(parsed).speed, c.speed) << label;
+    }
 }
 
 // Which window the saver draws in: --window-id, then the environment, then

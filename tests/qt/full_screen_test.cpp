@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 #include "QtSession.h"
 #include "host/qt/ScaledPicture.h"
@@ -95,6 +98,31 @@ TEST_F(QtFullScreen, EachPixelBecomesASquareOnBlack)
     }
 }
 
+// Asked for, the frame rate shows in the bottom-left corner once a second
+// of paints has gone by; not asked for, the corner stays black.
+TEST_F(QtFullScreen, TheFrameRateShowsWhenAsked)
+{
+    PaintPicture();
+    for (bool show : {false, true}) {
+        ScaledPicture view(form->Image1, PixelOf(clBtnFace));
+        view.ShowFrameRate(show);
+        view.resize(1920, 1080);
+        QImage shown;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1200) {
+            view.ShowChanges();
+            shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(view.FrameRateText().startsWith("FPS: "), show) << view.FrameRateText().toStdString();
+        int light = 0;
+        for (int y = 1080 - 40; y < 1080; ++y)
+            for (int x = 0; x < 160; ++x) light += qGray(shown.pixel(x, y)) > 128;
+        EXPECT_EQ(light > 0, show) << light << " light pixels in the corner";
+    }
+}
+
 TEST_F(QtFullScreen, BeforeTheFirstPaintThePictureAreaShowsTheFace)
 {
     ScaledPicture view(form->Image1, PixelOf(clBtnFace));
@@ -161,6 +189,27 @@ TEST_F(QtFullScreen, TheSaverWritesEachDistinctErrorOnceAndShowsNoBox)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "verdigris: Floating point overflow.\nverdigris: 'x' is not a valid integer value.\n");
     for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(widget), nullptr);
+}
+
+// At a speed of 2 the timers tick twice as often: the 10 ms timer every
+// 5 ms, the 200 ms one every 100.
+TEST(QtSpeed, TimersRunAtTheirIntervalsDividedBySpeed)
+{
+    int argc = 1;
+    char arg0[] = "verdigris";
+    char* argv[] = {arg0, nullptr};
+    QtHost host(argc, argv);
+    host.SetSpeed(2);
+    TApplication application(host, "verdigris");
+    RandomSource random;
+    TForm1& form = application.CreateForm<TForm1>(random);
+    form.Button1.Click();
+    form.Button4.Click();
+    QList<int> intervals;
+    for (QTimer* timer : host.WindowOf(form)->findChildren<QTimer*>())
+        if (timer->isActive()) intervals << timer->interval();
+    std::sort(intervals.begin(), intervals.end());
+    EXPECT_EQ(intervals, (QList<int>{5, 100}));
 }
 
 }  // namespace
