@@ -81,6 +81,15 @@ ScaledPicture::Placement ScaledPicture::Place(QSize space) const
     return {QRect(corner, shown), factor, reduction};
 }
 
+QSize ScaledPicture::DeviceSize() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
+QRect ScaledPicture::Target() const
+{
+    const QRectF device = Place(DeviceSize()).target;
+    const qreal ratio = devicePixelRatioF();
+    return QRectF(device.topLeft() / ratio, device.size() / ratio).toAlignedRect();
+}
+
 void ScaledPicture::ShowChanges()
 {
     if (!showFrameRate) return update(Target());
@@ -123,13 +132,20 @@ QPoint ScaledPicture::LabelCorner(QSize space, QSize label, qreal scale)
     return {margin, space.height() - margin - label.height()};
 }
 
+// Painted in device pixels: on a scaled screen (Wayland's scale 2, say) the
+// factor is the largest that fits the device pixels, and every pixel of the
+// scaled picture is one device pixel, so cells stay crisp blocks.
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
     CountFrame();
     if (onServer) return PaintOnServer();
-    const Placement place = Place(size());
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = DeviceSize();
+    const Placement place = Place(device);
     QPainter painter(this);
-    for (const QRect& margin : event->region().subtracted(place.target)) painter.fillRect(margin, Qt::black);
+    painter.scale(1 / ratio, 1 / ratio);
+    const QRegion wanted = ratio == 1 ? event->region() : QRegion(QRect(QPoint(0, 0), device));
+    for (const QRect& margin : wanted.subtracted(place.target)) painter.fillRect(margin, Qt::black);
     const TBitmap* picture = image.Picture();
     if (!picture) {
         painter.fillRect(place.target, QColor::fromRgb(face));
@@ -142,8 +158,8 @@ void ScaledPicture::paintEvent(QPaintEvent* event)
         WriteScaled(*picture, place.factor, scaled);
     painter.drawImage(place.target.topLeft(), scaled);
     if (showFrameRate) {
-        const QImage label = FrameRateLabel(1);
-        painter.drawImage(LabelCorner(size(), label.size(), 1), label);
+        const QImage label = FrameRateLabel(ratio);
+        painter.drawImage(LabelCorner(device, label.size(), ratio), label);
     }
 }
 
@@ -153,7 +169,7 @@ void ScaledPicture::PaintOnServer()
 {
     if (!scaler) scaler = ServerScaler::For(winId());
     if (!scaler) return;
-    const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QSize device = DeviceSize();
     const Placement place = Place(device);
     for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(place.target)) scaler->Fill(margin, 0);
     const TBitmap* shown = image.Picture();

@@ -69,7 +69,9 @@ private:
         int factor, reduction;
     };
     Placement Place(QSize space) const;
-    QRect Target() const { return Place(size()).target; }
+    QSize DeviceSize() const;
+    // The picture's place in the widget's own (logical) pixels.
+    QRect Target() const;
     void PaintOnServer();
 
     const TImage& image;
