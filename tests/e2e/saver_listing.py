@@ -29,7 +29,6 @@ Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
 """
 
 import os
-import pwd
 import re
 import shutil
 import signal
@@ -39,13 +38,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import Failure, read_ppm, start_xvfb  # noqa: E402
+from saver import unprivileged_user  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 CONFIG = "/usr/share/xscreensaver/config"
 SCREEN = "1280x1024"
-USER = "verdigris-e2e"
 SKIP = 77
 # A point inside the list of modes, where a click gives the list the keyboard.
 LIST_POINT = (80, 343)
@@ -77,18 +77,6 @@ def programs(path):
     if not match:
         return []
     return [" ".join(entry.split()) for entry in match.group(1).split("\\n") if entry.strip()]
-
-
-def unprivileged_user():
-    """The user to run XScreenSaver's programs as: ourselves, or when root a
-    system user made for the tests."""
-    if os.getuid() != 0:
-        return None
-    try:
-        return pwd.getpwnam(USER)
-    except KeyError:
-        run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER])
-        return pwd.getpwnam(USER)
 
 
 def config_namespace(folder):
@@ -213,7 +201,7 @@ def check(case, verdigris, readme, folder):
             for root, folders, files in os.walk(name):
                 for entry in [root] + [os.path.join(root, item) for item in folders + files]:
                     os.chown(entry, user.pw_uid, user.pw_gid)
-        env.update(USER=USER, LOGNAME=USER)
+        env.update(USER=user.pw_name, LOGNAME=user.pw_name)
         as_user = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
 
     command = readme_command(readme)
