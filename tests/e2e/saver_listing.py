@@ -96,12 +96,20 @@ def config_namespace(folder):
 
 
 def preview_green_share(env, window, folder):
-    """The share of the preview window's pixels that are pure green."""
+    """The share of pure green pixels in the picture the preview shows: the
+    box around what is not black (the picture, reduced to fit the small
+    preview, sits centred on black)."""
     shot = os.path.join(folder, "preview.ppm")
     run(["import", "-window", window, "-depth", "8", f"ppm:{shot}"], env=env)
     width, height, pixels = read_ppm(shot)
-    green = sum(1 for i in range(0, len(pixels), 3) if pixels[i] == 0 and pixels[i + 2] == 0 and pixels[i + 1])
-    return green / (width * height)
+    lit = [(i // 3 % width, i // 3 // width) for i in range(0, len(pixels), 3) if pixels[i:i + 3] != b"\0\0\0"]
+    if not lit:
+        return 0
+    left, right = min(x for x, _ in lit), max(x for x, _ in lit)
+    top, bottom = min(y for _, y in lit), max(y for _, y in lit)
+    green = sum(1 for y in range(top, bottom + 1) for x in range(left, right + 1)
+                if (lambda at: pixels[at] == 0 and pixels[at + 2] == 0 and pixels[at + 1])((y * width + x) * 3))
+    return green / ((right - left + 1) * (bottom - top + 1))
 
 
 class Settings:
