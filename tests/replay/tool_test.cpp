@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -74,14 +75,17 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-// Runs `shellPrefix TOOL arguments` in the folder's work/ with `input` on
-// standard input.
-ToolRun RunTool(const std::string& arguments, const std::string& input = "", const std::string& shellPrefix = "")
+constexpr const char* kCapture = "<../input >../out 2>../err";
+
+// Runs `shellPrefix TOOL arguments redirections` in the folder's work/, by
+// default with `input` on standard input and its output captured.
+ToolRun RunTool(const std::string& arguments, const std::string& input = "", const std::string& shellPrefix = "",
+                const std::string& redirections = kCapture)
 {
     const fs::path dir = FreshFolder();
     std::ofstream(dir / "input", std::ios::binary) << input;
     const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + Quoted(REPLAY_TOOL) +
-                                " " + arguments + " <../input >../out 2>../err";
+                                " " + arguments + " " + redirections;
     const int wait = std::system(("sh -c " + Quoted(command)).c_str());
     ToolRun run;
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
@@ -370,6 +374,21 @@ TEST(ReplayTool, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadFile(run.dir / "big.ppm"), "old\n");
 }
 
+// The same on a full disk: a tmpfs of 64 KB, mounted in a mount namespace of
+// the test's own (the shell script below gets the tool as $1).
+TEST(ReplayTool, AFullDiskKeepsTheOldFile)
+{
+    const std::string script =
+        "mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 0\n"
+        "echo mounted && cd small && echo old >big.ppm\n"
+        "printf 'shot big.ppm\\n' | \"$1\"; echo \"status $?\"; ls -A; cat big.ppm\n";
+    const ToolRun run =
+        RunTool("", script, "cp ../input run.sh && unshare -rm sh run.sh ", "<../input >../out 2>../err");
+    if (run.out.empty()) GTEST_SKIP() << "cannot mount a tmpfs in a namespace of our own here";
+    EXPECT_EQ(run.out, "mounted\nstatus 2\nbig.ppm\nold\n");
+    EXPECT_EQ(run.err, "standard input, line 1: cannot write 'big.ppm': write failed: No space left on device\n");
+}
+
 TEST(ReplayTool, HelpAndVersion)
 {
     const ToolRun help = RunTool("--help");
@@ -392,6 +411,64 @@ TEST(ReplayTool, BadCommandLinesExitTwo)
         EXPECT_NE(run.err, "") << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }
+}
+
+// The longest names the file system takes work: the temporary file beside
+// the target has a short name of its own.
+TEST(ReplayTool, NamesAsLongAsTheFileSystemAllows)
+{
+    const std::string shot = std::string(251, 's') + ".ppm", dump = std::string(255, 'd'),
+                      prefix = std::string(244, 'f');  // and -000001.png
+    const ToolRun run =
+        RunTool("", "click Start\nshot " + shot + "\ndump " + dump + "\nrecord " + prefix + "\ntick Timer1\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.Files(), (std::set<std::string>{shot, dump, prefix + "-000001.png"}));
+}
+
+// A write that a kill interrupts leaves its temporary file, hidden by its
+// leading dot; the next run that writes into that folder removes it, unless
+// a live write holds it (here flock(1) does, as a writer holds its own).
+TEST(ReplayTool, TemporaryFilesOfKilledRunsAreRemoved)
+{
+    const ToolRun run =
+        RunTool("script", "shot new.ppm\n",
+                "cp ../input script && echo part >.verdigris-4242-1.tmp && echo mine >.verdigris-notes.tmp && "
+                "flock .verdigris-4243-7.tmp ",
+                kCapture);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.Files(),
+              (std::set<std::string>{"script", "new.ppm", ".verdigris-notes.tmp", ".verdigris-4243-7.tmp"}));
+}
+
+// Synced before the rename, so that a power cut leaves the old file or the
+// whole new one under the name, and the folder synced after it.
+TEST(ReplayTool, AWriteIsOnTheDiskBeforeAndAfterItsRename)
+{
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+    const ToolRun run =
+        RunTool("script", "shot new.ppm\n",
+                "cp ../input script && strace -o ../trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 ");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // From the temporary file's creation on: openat(FOLDER, ".verdigris-...", ...) = FILE.
+    std::vector<std::string> calls;
+    for (std::string line : Lines(ReadFile(run.dir / "../trace"))) {
+        // strace pads the results into a column
+        line.erase(std::unique(line.begin(), line.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                   line.end());
+        const bool created =
+            line.find("O_CREAT") != std::string::npos && line.find("\".verdigris-") != std::string::npos;
+        const bool synced =
+            line.rfind("fsync", 0) == 0 || line.rfind("fdatasync", 0) == 0 || line.rfind("rename", 0) == 0;
+        if (created || (synced && !calls.empty())) calls.push_back(line);
+    }
+    ASSERT_EQ(calls.size(), 4u) << ReadFile(run.dir / "../trace");
+    const std::string folder = calls[0].substr(7, calls[0].find(',') - 7);
+    const std::string file = calls[0].substr(calls[0].rfind("= ") + 2);
+    EXPECT_EQ(calls[1], "fsync(" + file + ") = 0");
+    EXPECT_EQ(calls[2].rfind("renameat", 0), 0u) << calls[2];
+    EXPECT_NE(calls[2].find("(" + folder + ", \".verdigris-"), std::string::npos) << calls[2];
+    EXPECT_NE(calls[2].find(", " + folder + ", \"new.ppm\""), std::string::npos) << calls[2];
+    EXPECT_EQ(calls[3], "fsync(" + folder + ") = 0");
 }
 
 }  // namespace
