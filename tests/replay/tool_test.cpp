@@ -15,6 +15,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -316,7 +317,7 @@ class ScriptErrors : public testing::TestWithParam<Faulty> {};
 TEST_P(ScriptErrors, StopsWithStatusTwoNamingTheLine)
 {
     const Faulty& f = GetParam();
-    const ToolRun run = RunTool("script", "", f.prefix + "printf %s " + Quoted(f.script) + " >script && ");
+    const ToolRun run = RunTool("script", f.script, f.prefix + "cp ../input script && ");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(f.says), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
@@ -360,7 +361,30 @@ INSTANTIATE_TEST_SUITE_P(
                "click Start\nrecord no/such/folder\nwait 20\n",
                "script, line 3: cannot write 'no/such/folder-000001.png'",
                {}},
-        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}}));
+        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}},
+        Faulty{"RecordOffWithMore",
+               "click Start\nrecord off extra\ntick Timer1\n",
+               "script, line 2: record: 'off' takes no argument; the prefix 'off extra' can be given as './off extra'",
+               {}},
+        // A NUL would end the name early: the PPM would be written as a.png.
+        Faulty{"NulInAShotsName",
+               "shot a.png\0.ppm\n"s,
+               "script, line 1: shot: 'a.png\\x00.ppm' holds a NUL character",
+               {}},
+        Faulty{"NulInADumpsName",
+               "shot ok.ppm\ndump a\0b.txt\n"s,
+               "script, line 2: dump: 'a\\x00b.txt' holds a NUL character",
+               {"ok.ppm"}},
+        Faulty{"NulInAFramePrefix",
+               "click Start\nrecord a\0b\ntick Timer1\n"s,
+               "script, line 2: record: 'a\\x00b' holds a NUL character",
+               {}},
+        // Control characters are quoted as \xHH, so the message stays one
+        // line that cannot drive the terminal.
+        Faulty{"ControlCharactersInAName",
+               "shot a\x1B[2J\tb.gif\n",
+               "script, line 1: shot: 'a\\x1B[2J\\x09b.gif' ends neither",
+               {}}));
 
 // A write that fails part-way (here: past the file size limit) leaves neither
 // a part of the picture nor a temporary file, and the old file stays as it was.
@@ -403,15 +427,80 @@ TEST(ReplayTool, HelpAndVersion)
     EXPECT_EQ(version.out, "verdigris-replay " VERDIGRIS_VERSION "\n");
 }
 
-TEST(ReplayTool, BadCommandLinesExitTwo)
+struct BadStart {
+    const char* name;
+    std::string arguments;
+    std::string says;  // the whole of standard error's first line
+    std::string redirections = kCapture;
+    friend std::ostream& operator<<(std::ostream& out, const BadStart& b) { return out << b.name; }
+};
+
+class BadCommandLines : public testing::TestWithParam<BadStart> {};
+
+TEST_P(BadCommandLines, ExitTwoSayingWhy)
 {
-    for (const char* arguments : {"no-such-script", "a b", "--frobnicate"}) {
-        const ToolRun run = RunTool(arguments);
-        EXPECT_EQ(run.status, 2) << arguments;
-        EXPECT_NE(run.err, "") << arguments;
-        EXPECT_EQ(run.out, "") << arguments;
+    const BadStart& b = GetParam();
+    const ToolRun run = RunTool(b.arguments, "", "mkdir folder && ", b.redirections);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.err).at(0), b.says) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, BadCommandLines,
+    testing::Values(BadStart{"NoSuchScript", "no-such-script",
+                             "verdigris-replay: cannot read 'no-such-script': No such file or directory"},
+                    BadStart{"TwoScripts", "a b", "verdigris-replay: too many arguments"},
+                    BadStart{"UnknownOption", "--frobnicate", "verdigris-replay: unknown option '--frobnicate'"},
+                    BadStart{"AFolder", "folder", "verdigris-replay: cannot read 'folder': Is a directory"},
+                    BadStart{"AFolderOnStandardInput", "",
+                             "verdigris-replay: cannot read standard input: Is a directory",
+                             "<folder >../out 2>../err"},
+                    // Control characters in names are quoted, never echoed raw.
+                    BadStart{"ControlCharactersInTheScriptsName", "\"$(printf 'a\\033[2Jb\\ac')\"",
+                             "verdigris-replay: cannot read 'a\\x1B[2Jb\\x07c': No such file or directory"},
+                    BadStart{"ControlCharactersInAnOption", "\"$(printf -- '--\\033]0;title\\007')\"",
+                             "verdigris-replay: unknown option '--\\x1B]0;title\\x07'"}));
+
+// Output that cannot be written is an error, said on standard error, as GNU
+// tools do; a script error keeps its own status.
+struct LostOutput {
+    const char* name;
+    std::string arguments, input;
+    int status;
+    std::string redirections = "<../input >/dev/full 2>../err";
+    // The reason, when the write that failed left one to tell.
+    std::string says = "verdigris-replay: cannot write standard output";
+    friend std::ostream& operator<<(std::ostream& out, const LostOutput& l) { return out << l.name; }
+};
+
+class OutputThatCannotBeWritten : public testing::TestWithParam<LostOutput> {};
+
+TEST_P(OutputThatCannotBeWritten, IsReported)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const LostOutput& l = GetParam();
+    const ToolRun run = RunTool(l.arguments, l.input, "", l.redirections);
+    EXPECT_EQ(run.status, l.status);
+    const std::vector<std::string> lines = Lines(run.err);
+    if (l.says.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back() == l.says || lines.back() == l.says + ": No space left on device") << run.err;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, OutputThatCannotBeWritten,
+    testing::Values(LostOutput{"Help", "--help", "", 1}, LostOutput{"Version", "--version", "", 1},
+                    LostOutput{"ErrorLines", "", "click Frac\ntype x\ntick Timer3\n", 1},
+                    LostOutput{"AfterAScriptError", "", "click Frac\ntype x\ntick Timer3\nfrobnicate\n", 2},
+                    // With standard error lost too, the status alone tells.
+                    LostOutput{"AndStandardError", "", "click Frac\ntype x\ntick Timer3\n", 1,
+                               "<../input >/dev/full 2>/dev/full", ""},
+                    // Nothing written, nothing lost.
+                    LostOutput{"NothingToWrite", "", "click Frac\n", 0, "<../input >/dev/full 2>../err", ""}));
 
 // The longest names the file system takes work: the temporary file beside
 // the target has a short name of its own.
