@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+#include "toolkit/Printable.h"
+
 const char kSaverModes[] = "flow,start,flow-toggle,line";
 
 namespace {
@@ -27,7 +29,8 @@ Grows and animates fractal-looking textures in one window.
   --version       print the version and exit
 
 Qt's own options, such as -platform and -display, apply as for any Qt program.
-Exit status: 0; 1 when the display cannot be opened; 2 for a bad option.
+Exit status: 0; 1 when the display cannot be opened or when standard output or
+standard error cannot be written; 2 for a bad option.
 )";
 
 // QApplication's options and their values: accepted here and left in the
@@ -39,15 +42,23 @@ const char* const kQtFlags[] = {"reverse", "widgetcount"};
 
 LaunchExit Usage(const std::string& problem)
 {
-    return {2, "", "verdigris: " + problem + "\nTry 'verdigris --help'.\n"};
+    return {2, "", "verdigris: " + Printable(problem) + "\nTry 'verdigris --help'.\n"};
 }
 
+// An X window id as --length takes a number, strictly: decimal digits with no
+// leading zero, or 0x and hexadecimal digits as XScreenSaver writes it;
+// no sign, no spaces, no octal.
 std::optional<unsigned long> WindowId(const QString& text)
 {
-    bool ok = false;
-    const unsigned long id = text.toULong(&ok, 0);  // decimal, or 0x... as XScreenSaver writes it
-    if (!ok || id == 0 || id > 0xFFFFFFFFul) return std::nullopt;
-    return id;
+    const bool hex = text.startsWith("0x") || text.startsWith("0X");
+    const QString digits = hex ? text.mid(2) : text;
+    const QString allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.isEmpty() || digits.size() > 10 || (!hex && digits.startsWith('0'))) return std::nullopt;
+    for (const QChar digit : digits)
+        if (!allowed.contains(digit)) return std::nullopt;
+    const unsigned long long id = digits.toULongLong(nullptr, hex ? 16 : 10);
+    if (id == 0 || id > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<unsigned long>(id);
 }
 
 }  // namespace
@@ -122,7 +133,7 @@ DisplayCheck::DisplayCheck(const LaunchOptions& options)
     connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         Release();
-        problem = "verdigris: cannot open the display '" + display.toStdString() + "'" + tail;
+        problem = "verdigris: cannot open the display '" + Printable(display.toStdString()) + "'" + tail;
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The built `verdigris` started with no display at all: what it prints and
-its exit status, for --help, --version, bad values and a plain start.
+its exit status, for --help, --version, bad values and a plain start, also
+with standard output on /dev/full.
 
 Usage: command_line.py VERDIGRIS
 """
@@ -27,6 +28,33 @@ CASES = [
 ]
 
 
+# Standard output on /dev/full: what cannot be written is said on standard
+# error and the status is 1, as GNU tools do.
+LOST = "verdigris: cannot write standard output: No space left on device\n"
+FULL_CASES = [
+    (["--help"], 1, LOST),
+    (["--version"], 1, LOST),
+    (["--bogus"], 2, None),  # nothing went to standard output
+]
+
+
+def check_full_output(base):
+    """Failures of the FULL_CASES, as messages."""
+    if not os.path.exists("/dev/full"):
+        print("skipped the /dev/full cases: no /dev/full here")
+        return []
+    problems = []
+    for arguments, status, err in FULL_CASES:
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([sys.argv[1]] + arguments, env=base, stdout=full, stderr=subprocess.PIPE,
+                                    text=True, timeout=30)
+        if result.returncode != status or (err is not None and result.stderr != err) or (
+                err is None and LOST in result.stderr):
+            problems.append(f"verdigris {' '.join(arguments)} >/dev/full: exit status {result.returncode}, "
+                            f"standard error {result.stderr!r}")
+    return problems
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
@@ -51,6 +79,9 @@ def main():
             failures += 1
             print(f"verdigris {' '.join(arguments)} ({extra or 'no display'}): " + "; ".join(problems),
                   file=sys.stderr)
+    for problem in check_full_output(base):
+        failures += 1
+        print(problem, file=sys.stderr)
     return 1 if failures else 0
 
 
