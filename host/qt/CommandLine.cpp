@@ -17,7 +17,8 @@ Grows and animates fractal-looking textures in one window.
   --modes LIST    click these controls at start-up, in this order; LIST is
                   any of flow, start, flow-toggle, frac, line, comma-separated
                   ("flow" checks the Flow box)
-  --length N      type N (0 to 2147483647) into the walk-length box first
+  --length N      type N (0 to 2147483647) into the walk-length box first;
+                  Line walks N steps every tick, so a huge N makes ticks long
   --fullscreen    start in full screen; F11 switches, F11 or Esc leaves
   --saver         run as a screen saver: only the picture, in the window
                   named by $XSCREENSAVER_WINDOW or --window-id, or on the
@@ -29,8 +30,9 @@ Grows and animates fractal-looking textures in one window.
   --version       print the version and exit
 
 Qt's own options, such as -platform and -display, apply as for any Qt program.
-Exit status: 0; 1 when the display cannot be opened or when standard output or
-standard error cannot be written; 2 for a bad option.
+Exit status: 0; 1 when the display cannot be opened, when the window given to
+the saver is not there or when standard output or standard error cannot be
+written; 2 for a bad option.
 )";
 
 // QApplication's options and their values: accepted here and left in the
@@ -105,14 +107,15 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     if (parser.isSet(windowId)) {
         const std::optional<unsigned long> id = WindowId(parser.value(windowId));
         if (!id) return Usage("bad window id '" + parser.value(windowId).toStdString() + "'");
-        target = {SaverWindow::Kind::Handed, *id};
+        target = {SaverWindow::Kind::Handed, *id, {}};
     } else if (!handedWindow.isEmpty()) {
         const std::optional<unsigned long> id = WindowId(handedWindow);
         if (!id) return Usage("bad window id '" + handedWindow.toStdString() + "' in XSCREENSAVER_WINDOW");
-        target = {SaverWindow::Kind::Handed, *id};
+        target = {SaverWindow::Kind::Handed, *id, {}};
     } else if (parser.isSet(root)) {
-        target = {SaverWindow::Kind::Root, 0};
+        target = {SaverWindow::Kind::Root, 0, {}};
     }
+    target.display = options.display.toLocal8Bit().toStdString();
     options.saver = target;
     return options;
 }

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "host/qt/DestroyWatch.h"
 #include "host/qt/HandedWindow.h"
 #include "host/qt/PictureWidget.h"
 #include "host/qt/ScaledPicture.h"
@@ -164,7 +165,7 @@ void QtHost::ToggleFullScreen()
 
 void QtHost::StartFullScreen() { impl->startFullScreen = true; }
 
-void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = window; }
+void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = std::move(window); }
 
 QWidget* QtHost::Impl::BuildWindow(TForm& form)
 {
@@ -287,17 +288,17 @@ void QtHost::Impl::RunSaver()
         return;
     }
     const QSize size = handed->Size();
-    if (size.isEmpty()) {
+    if (!handed->IsWindow() || size.isEmpty()) {
         std::cerr << application->Title() << ": cannot draw in window 0x" << std::hex << handed->Id()
                   << ": there is no such window\n";
         std::exit(1);
     }
     // When the handed window goes, our window inside it is gone too: leave
-    // at once, before Qt tries to use it.
-    handed->OnDestroyed = [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
+    // at once, before Qt tries to use it, even in the middle of a tick.
+    if (saver->kind == SaverWindow::Kind::Handed && !EndWhenDestroyed(saver->display, handed->Id())) {
+        std::cerr << application->Title() << ": cannot watch window 0x" << std::hex << handed->Id() << '\n';
+        std::exit(1);
+    }
     handed->OnResized = [view](QSize resized) { view->setGeometry(QRect(QPoint(0, 0), resized)); };
     view->setAttribute(Qt::WA_ShowWithoutActivating);
     view->winId();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "toolkit/Forms.h"
 
@@ -11,6 +12,7 @@ struct SaverWindow {
     enum class Kind { Own, Handed, Root };
     Kind kind = Kind::Own;
     unsigned long id = 0;  // of a handed window
+    std::string display;   // the X display's name, as -display gave it (empty: $DISPLAY)
 };
 
 class QtHost : public THost {
