@@ -1,5 +1,7 @@
 #include "toolkit/StandardStreams.h"
 
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,10 @@ int CloseStandardStreams(std::string_view program, int status)
     std::cout.flush();
     const bool failedBefore = !std::cout || std::ferror(stdout) != 0;
     int reason = errno;
-    const bool failedClosing = std::fclose(stdout) != 0;
+    // A standard output that was closed before we started is no failure
+    // when nothing was written to it.
+    const bool pending = __fpending(stdout) != 0;
+    const bool failedClosing = std::fclose(stdout) != 0 && (pending || errno != EBADF);
     if (failedClosing) reason = errno;
     if (failedBefore || failedClosing) {
         std::string message = std::string(program) + ": cannot write standard output";

@@ -499,8 +499,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // With standard error lost too, the status alone tells.
                     LostOutput{"AndStandardError", "", "click Frac\ntype x\ntick Timer3\n", 1,
                                "<../input >/dev/full 2>/dev/full", ""},
-                    // Nothing written, nothing lost.
-                    LostOutput{"NothingToWrite", "", "click Frac\n", 0, "<../input >/dev/full 2>../err", ""}));
+                    // Nothing written, nothing lost, even to a closed standard output.
+                    LostOutput{"NothingToWrite", "", "click Frac\n", 0, "<../input >/dev/full 2>../err", ""},
+                    LostOutput{"NothingToAClosedOutput", "", "click Frac\n", 0, "<../input >&- 2>../err", ""},
+                    LostOutput{"ToAClosedOutput", "--version", "", 1, "<../input >&- 2>../err",
+                               "verdigris-replay: cannot write standard output: Bad file descriptor"}));
 
 // The longest names the file system takes work: the temporary file beside
 // the target has a short name of its own.
