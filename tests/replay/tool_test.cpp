@@ -456,6 +456,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadStart{"AFolderOnStandardInput", "",
                              "verdigris-replay: cannot read standard input: Is a directory",
                              "<folder >../out 2>../err"},
+                    // Open for writing only: every read fails.
+                    BadStart{"StandardInputNotReadable", "", "standard input: reading the script failed",
+                             "0>../unreadable >../out 2>../err"},
                     // Control characters in names are quoted, never echoed raw.
                     BadStart{"ControlCharactersInTheScriptsName", "\"$(printf 'a\\033[2Jb\\ac')\"",
                              "verdigris-replay: cannot read 'a\\x1B[2Jb\\x07c': No such file or directory"},

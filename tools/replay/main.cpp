@@ -83,9 +83,10 @@ int Run(int argc, char** argv)
     if (argument.size() > 1 && argument[0] == '-') return Usage("unknown option '" + Printable(argument) + "'");
 
     const bool fromInput = argument == "-";
-    const std::string scriptName = fromInput ? "standard input" : "'" + Printable(argument) + "'";
+    const std::string scriptName = fromInput ? "standard input" : Printable(argument);
     auto cannotRead = [&](int reason) {
-        std::cerr << "verdigris-replay: cannot read " << scriptName << ": " << std::strerror(reason) << '\n';
+        std::cerr << "verdigris-replay: cannot read " << (fromInput ? scriptName : "'" + scriptName + "'") << ": "
+                  << std::strerror(reason) << '\n';
         return 2;
     };
     // A folder opens like a file, and only reading it fails.
@@ -101,10 +102,8 @@ int Run(int argc, char** argv)
     std::istream& script = fromInput ? std::cin : file;
 
     int status = 0;
-    HeadlessHost host([&](TForm& form) {
-        status = RunScript(script, fromInput ? "standard input" : Printable(argument), host,
-                           dynamic_cast<TForm1&>(form), std::cerr);
-    });
+    HeadlessHost host(
+        [&](TForm& form) { status = RunScript(script, scriptName, host, dynamic_cast<TForm1&>(form), std::cerr); });
     PrintReports(host, std::cout);
     RunVerdigris(host, argc > 0 ? argv[0] : "verdigris-replay");
     // Standard input reads through C's stdio, which keeps a failed read to
