@@ -540,9 +540,10 @@ TEST(ReplayTool, TemporaryFilesOfKilledRunsAreRemoved)
 TEST(ReplayTool, AWriteIsOnTheDiskBeforeAndAfterItsRename)
 {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
-    const ToolRun run =
-        RunTool("script", "shot new.ppm\n",
-                "cp ../input script && strace -o ../trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 ");
+    // LeakSanitizer, in a sanitized build, cannot run under ptrace.
+    const ToolRun run = RunTool("script", "shot new.ppm\n",
+                                "cp ../input script && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                "strace -o ../trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 ");
     ASSERT_EQ(run.status, 0) << run.err;
     // From the temporary file's creation on: openat(FOLDER, ".verdigris-...", ...) = FILE.
     std::vector<std::string> calls;
