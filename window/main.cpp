@@ -6,6 +6,7 @@
 #include "app/Entry.h"
 #include "host/qt/DisplayCheck.h"
 #include "host/qt/QtHost.h"
+#include "toolkit/StandardStreams.h"
 #include "window/CommandLine.h"
 #include "window/Identity.h"
 
@@ -20,15 +21,17 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const auto parsed = ParseCommandLine(arguments, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
     if (const auto* exit = std::get_if<LaunchExit>(&parsed)) {
-        std::cout << exit->out;
-        std::cerr << exit->err;
-        return exit->status;
+        // Only what there is: a write to standard error flushes standard
+        // output first, and a failure there would then lose its reason.
+        if (!exit->out.empty()) std::cout << exit->out;
+        if (!exit->err.empty()) std::cerr << exit->err;
+        return CloseStandardStreams("verdigris", exit->status);
     }
     const LaunchOptions& options = std::get<LaunchOptions>(parsed);
     DisplayCheck display(options.platform, options.display);
     if (display.Problem()) {
         std::cerr << *display.Problem() << '\n';
-        return 1;
+        return CloseStandardStreams("verdigris", 1);
     }
 
     QtHost host(argc, argv);
@@ -40,5 +43,5 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         host.ShowAsSaver(*options.saver);
     else if (options.fullScreen)
         host.StartFullScreen();
-    return RunVerdigris(host, argc > 0 ? argv[0] : "verdigris", options.actions);
+    return CloseStandardStreams("verdigris", RunVerdigris(host, argc > 0 ? argv[0] : "verdigris", options.actions));
 }

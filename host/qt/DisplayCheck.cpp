@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstring>
 
+#include "toolkit/Printable.h"
+
 namespace {
 
 const char kXTail[] = "; set DISPLAY or use verdigris-replay";
@@ -57,7 +59,7 @@ std::optional<std::string> DisplayCheck::TryX(const QString& given)
     const int error = xcb_connection_has_error(connection);
     if (!error) return std::nullopt;
     Release();
-    std::string said = "verdigris: cannot open the display '" + display.toStdString() + "'";
+    std::string said = "verdigris: cannot open the display '" + Printable(display.toStdString()) + "'";
     // The server answers, but has no screen of the number after the '.'.
     if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
         said += ": it has no screen " + display.section(':', -1).section('.', 1).toStdString();
@@ -70,7 +72,7 @@ std::optional<std::string> DisplayCheck::TryWayland()
     if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return std::nullopt;
     const QString name =
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "wayland-0" : qEnvironmentVariable("WAYLAND_DISPLAY");
-    const std::string said = "verdigris: cannot connect to the Wayland display '" + name.toStdString() + "'";
+    const std::string said = "verdigris: cannot connect to the Wayland display '" + Printable(name.toStdString()) + "'";
     QString path = name;
     if (!name.startsWith('/')) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

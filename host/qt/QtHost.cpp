@@ -16,13 +16,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "host/qt/DestroyWatch.h"
 #include "host/qt/HandedWindow.h"
 #include "host/qt/PictureWidget.h"
 #include "host/qt/ScaledPicture.h"
@@ -71,19 +71,8 @@ QFont FontOf(const TFont& font)
 }  // namespace
 
 struct QtHost::Impl {
-    Impl(int& argc, char** argv) : display(DisplayName(argc, argv)), app(argc, argv) { personsClock.start(); }
+    Impl(int& argc, char** argv) : app(argc, argv) { personsClock.start(); }
 
-    // The X display Qt opens: its -display option (which QApplication takes
-    // out of the arguments) or $DISPLAY.
-    static std::string DisplayName(int argc, char** argv)
-    {
-        for (int i = 1; i + 1 < argc; ++i)
-            if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) return argv[i + 1];
-        const char* display = std::getenv("DISPLAY");
-        return display ? display : "";
-    }
-
-    std::string display;
     QApplication app;
     TApplication* application = nullptr;
     std::map<const TForm*, QWidget*> windows;
@@ -202,7 +191,7 @@ void QtHost::ToggleFullScreen()
 
 void QtHost::StartFullScreen() { impl->startFullScreen = true; }
 
-void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = window; }
+void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = std::move(window); }
 
 void QtHost::ShowFrameRate(bool show) { impl->showFrameRate = show; }
 
@@ -323,7 +312,7 @@ void QtHost::Impl::RunSaver()
     view->setFocusPolicy(Qt::NoFocus);
     std::optional<HandedWindow> handed;
     if (saver->kind != SaverWindow::Kind::Own)
-        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root(display) : saver->id);
+        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root(saver->display) : saver->id);
     if (!handed) {
         view->OnLeaveKey = [] { QApplication::quit(); };  // as F11 or Esc leaves full screen
         view->setGeometry(view->screen()->geometry());
@@ -332,17 +321,17 @@ void QtHost::Impl::RunSaver()
         return;
     }
     const QSize size = handed->Size();
-    if (size.isEmpty()) {
+    if (!handed->IsWindow() || size.isEmpty()) {
         std::cerr << application->Title() << ": cannot draw in window 0x" << std::hex << handed->Id()
                   << ": there is no such window\n";
         std::exit(1);
     }
     // When the handed window goes, our window inside it is gone too: leave
-    // at once, before Qt tries to use it.
-    handed->OnDestroyed = [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
+    // at once, before Qt tries to use it, even in the middle of a tick.
+    if (saver->kind == SaverWindow::Kind::Handed && !EndWhenDestroyed(saver->display, handed->Id())) {
+        std::cerr << application->Title() << ": cannot watch window 0x" << std::hex << handed->Id() << '\n';
+        std::exit(1);
+    }
     handed->OnResized = [view](QSize resized) { view->setGeometry(QRect(QPoint(0, 0), resized)); };
     view->setAttribute(Qt::WA_ShowWithoutActivating);
     view->winId();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "toolkit/Forms.h"
 
@@ -12,6 +13,7 @@ struct SaverWindow {
     enum class Kind { Own, Handed, Root };
     Kind kind = Kind::Own;
     unsigned long id = 0;  // of a handed window
+    std::string display;   // the X display's name, as -display gave it (empty: $DISPLAY)
 };
 
 class QtHost : public THost {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <stdexcept>
 
 #include "host/qt/BitmapImage.h"
@@ -79,6 +80,13 @@ void WindowExtras::SavePicture()
     // The picture of this moment, not of the moment the person picks a name.
     const TBitmap shown = PictureArea(image, face);
     const QString suggested = DefaultPicturePath(QDateTime::currentDateTime());
+    // Qt's file dialog keeps its history, last folder and view in the user's
+    // QtProject.conf, shared by every Qt program, and writes them back when
+    // it closes; that cannot be switched off. The program keeps no settings
+    // of its own, so the user's settings are looked for where no file can be
+    // (under /dev/null): the dialog starts afresh and writes nothing.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, "/dev/null");
     QWidget* over = Shown();
     auto* dialog = new QFileDialog(over, "Save picture");
     dialog->setAttribute(Qt::WA_DeleteOnClose);

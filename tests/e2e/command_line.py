@@ -2,9 +2,9 @@
 """The built `verdigris` started with no display it can use: what it prints
 and its exit status, for --help, --version, bad values and a plain start,
 with no display at all, an X server without the screen asked for (a private
-Xvfb) and a Wayland display that names no socket. A display that cannot be
-used ends the program with status 1 and a line saying so, never with Qt's
-abort (status 134 and a core file).
+Xvfb) and a Wayland display that names no socket, and with standard output
+on /dev/full. A display that cannot be used ends the program with status 1
+and a line saying so, never with Qt's abort (status 134 and a core file).
 
 Usage: command_line.py VERDIGRIS
 """
@@ -46,6 +46,33 @@ CASES = [
     (["-platform", "wayland"], {"WAYLAND_DISPLAY": "nosuch", "DISPLAY": "{x}"}, 1, "", NO_WAYLAND),
     ([], {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "nosuch"}, 1, "", NO_WAYLAND),
 ]
+
+
+# Standard output on /dev/full: what cannot be written is said on standard
+# error and the status is 1, as GNU tools do.
+LOST = "verdigris: cannot write standard output: No space left on device\n"
+FULL_CASES = [
+    (["--help"], 1, LOST),
+    (["--version"], 1, LOST),
+    (["--bogus"], 2, None),  # nothing went to standard output
+]
+
+
+def check_full_output(base):
+    """Failures of the FULL_CASES, as messages."""
+    if not os.path.exists("/dev/full"):
+        print("skipped the /dev/full cases: no /dev/full here")
+        return []
+    problems = []
+    for arguments, status, err in FULL_CASES:
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([sys.argv[1]] + arguments, env=base, stdout=full, stderr=subprocess.PIPE,
+                                    text=True, timeout=30)
+        if result.returncode != status or (err is not None and result.stderr != err) or (
+                err is None and LOST in result.stderr):
+            problems.append(f"verdigris {' '.join(arguments)} >/dev/full: exit status {result.returncode}, "
+                            f"standard error {result.stderr!r}")
+    return problems
 
 
 def main():
@@ -96,6 +123,9 @@ def run_cases(base, x_display):
             failures += 1
             print(f"verdigris {' '.join(arguments)} ({extra or 'no display'}): " + "; ".join(problems),
                   file=sys.stderr)
+    for problem in check_full_output(base):
+        failures += 1
+        print(problem, file=sys.stderr)
     return 1 if failures else 0
 
 

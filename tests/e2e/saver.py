@@ -21,6 +21,11 @@ Cases:
                   picture fills it, scaled; destroying the window ends the
                   program with status 0.
   sigterm         the same, ended by SIGTERM, as XScreenSaver ends its modes.
+  long_tick       the handed window destroyed while "Line" walks 2147483647
+                  steps in one tick (about half a minute): the program still
+                  ends within a second, with status 0.
+  pixmap          `verdigris --window-id ID` with a pixmap's id: refused with
+                  status 1, as no window.
   xscreensaver    Debian's XScreenSaver, as an unprivileged user (made here
                   when run as root, since XScreenSaver launches no display
                   mode as root) with a fresh HOME whose .xscreensaver selects
@@ -347,6 +352,8 @@ def x11():
     lib.XCreateSimpleWindow.restype = ctypes.c_ulong
     lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                         ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    lib.XCreatePixmap.restype = ctypes.c_ulong
+    lib.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
     for name in ("XMapWindow", "XDestroyWindow"):
         getattr(lib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -391,6 +398,68 @@ def check_handed_window(verdigris, env, folder, end):
         if program.poll() is None:
             program.kill()
             program.wait()
+        lib.XCloseDisplay(display)
+
+
+def cpu_seconds(pid):
+    """User and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def check_long_tick(verdigris, env):
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, SCREEN[0], SCREEN[1], 0, 0, 0)
+    lib.XMapWindow(display, window)
+    lib.XSync(display, 0)
+    program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "line", "--length", "2147483647"],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        # "Line" ticks first 200 ms in; a second of work means the walk is on.
+        wait_for(lambda: program.poll() is None and cpu_seconds(program.pid) >= 1.0, 20,
+                 "the first tick of the long walk did not start")
+        started = time.monotonic()
+        lib.XDestroyWindow(display, window)
+        lib.XSync(display, 0)
+        try:
+            status = program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("verdigris did not exit within 10 s of its window's end, mid-tick")
+        latency = (time.monotonic() - started) * 1000
+        if status != 0:
+            raise Failure(f"verdigris exited with status {status}:\n" + program.stderr.read().decode(errors="replace"))
+        if latency > 1000:
+            raise Failure(f"verdigris took {latency:.0f} ms to exit after its window's end, mid-tick")
+        print(f"exited {latency:.0f} ms after its window was destroyed, mid-tick")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        lib.XCloseDisplay(display)
+
+
+def check_pixmap(verdigris, env):
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    try:
+        pixmap = lib.XCreatePixmap(display, lib.XDefaultRootWindow(display), 64, 64, 24)
+        lib.XSync(display, 0)
+        try:
+            result = subprocess.run([verdigris, "--window-id", hex(pixmap)], env=env, capture_output=True, text=True,
+                                    timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("verdigris took a pixmap for its window and ran")
+        wanted = f"verdigris: cannot draw in window {hex(pixmap)}: there is no such window\n"
+        if result.returncode != 1 or not result.stderr.endswith(wanted):  # after any warning of Qt's
+            raise Failure(f"exit status {result.returncode}, standard error {result.stderr!r}; wanted 1 and "
+                          f"{wanted!r}")
+    finally:
         lib.XCloseDisplay(display)
 
 
@@ -480,7 +549,7 @@ def check_xscreensaver(verdigris, env, folder):
 
 def main():
     cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm",
-             "xscreensaver", "preview_window", "screen_resize", "second_screen",
+             "long_tick", "pixmap", "xscreensaver", "preview_window", "screen_resize", "second_screen",
              "closed_stderr")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
@@ -504,6 +573,10 @@ def main():
                 check_fullscreen(verdigris, replay, env, folder, scaled=case != "fullscreen")
             elif case == "fullscreen_report":
                 check_fullscreen_report(verdigris, env, folder)
+            elif case == "long_tick":
+                check_long_tick(verdigris, env)
+            elif case == "pixmap":
+                check_pixmap(verdigris, env)
             elif case == "xscreensaver":
                 check_xscreensaver(verdigris, env, folder)
             elif case == "preview_window":

@@ -65,7 +65,8 @@ def find_window(program, env):
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         if program.poll() is not None:
-            raise Failure(f"verdigris exited with status {program.returncode} before showing its window")
+            output = program.stdout.read().decode(errors="replace")
+            raise Failure(f"verdigris exited with status {program.returncode} before showing its window:\n{output}")
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
                                capture_output=True, text=True, env=env).stdout.split()
         if found:

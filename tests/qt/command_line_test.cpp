@@ -2,6 +2,8 @@
 // and message of what it refuses, read before any display is opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/qt/DisplayCheck.h"
 #include "window/CommandLine.h"
 
@@ -62,6 +64,22 @@ TEST(CommandLine, BadValuesNameThemselvesAndEndWithTwo)
              Case{{"--speed", "fast"}, {}, "bad speed 'fast'"},
              Case{{"--speed", "1e1"}, {}, "bad speed '1e1'"},
              Case{{"--speed", "-2"}, {}, "bad speed '-2'"},
+             // Window ids as strictly as --length: no spaces, signs, octal
+             // or other drawables' ids past 32 bits.
+             Case{{"--window-id", " 42"}, {}, "' 42'"},
+             Case{{"--window-id", "42 "}, {}, "'42 '"},
+             Case{{"--window-id", "+42"}, {}, "'+42'"},
+             Case{{"--window-id", "052"}, {}, "'052'"},
+             Case{{"--window-id", "0x"}, {}, "'0x'"},
+             Case{{"--window-id", "0x-2a"}, {}, "'0x-2a'"},
+             Case{{"--window-id", "4294967296"}, {}, "'4294967296'"},
+             Case{{"--saver"}, " 0x2a", "' 0x2a' in XSCREENSAVER_WINDOW"},
+             // Control characters are quoted as \xHH, never echoed raw.
+             Case{{"--modes", "start,\x1b[2J"}, {}, "'\\x1B[2J'"},
+             Case{{"--length", "4\a2"}, {}, "'4\\x072'"},
+             Case{{"--window-id", "\x1b]0;x\a"}, {}, "'\\x1B]0;x\\x07'"},
+             Case{{"a\nb"}, {}, "'a\\x0Ab'"},
+             Case{{"--\x1b"}, {}, "\\x1B"},
          }) {
         const std::string label = c.options.join(' ').toStdString();
         const auto parsed = Parse(c.options, c.handed);
@@ -72,6 +90,9 @@ TEST(CommandLine, BadValuesNameThemselvesAndEndWithTwo)
         EXPECT_EQ(exit.err.rfind("verdigris: ", 0), 0u) << exit.err;
         EXPECT_NE(exit.err.find(c.named), std::string::npos) << exit.err;
         EXPECT_NE(exit.err.find("Try 'verdigris --help'."), std::string::npos) << exit.err;
+        EXPECT_EQ(
+            std::count_if(exit.err.begin(), exit.err.end(), [](unsigned char c) { return c < 0x20 && c != '\n'; }), 0)
+            << exit.err;
     }
 }
 
@@ -124,6 +145,9 @@ TEST(CommandLine, TheSaversWindow)
              Case{{"--root"}, {}, Kind::Root, 0},
              Case{{"--window-id", "4242"}, "0x2a00007", Kind::Handed, 4242},
              Case{{"-window-id", "0x1c"}, {}, Kind::Handed, 0x1c},
+             Case{{"--window-id", "0X1C"}, {}, Kind::Handed, 0x1c},
+             Case{{"--window-id", "0x0000001c"}, {}, Kind::Handed, 0x1c},
+             Case{{"--window-id", "4294967295"}, {}, Kind::Handed, 0xFFFFFFFF},
          }) {
         const std::string label = c.options.join(' ').toStdString();
         const auto parsed = Parse(c.options, c.handed);
