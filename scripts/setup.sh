@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool x11-apps x11-utils x11-xserver-utils tigervnc-standalone-server imagemagick fonts-dejavu-core
   dpkg-dev file desktop-file-utils libxml2-utils groff-base
   xscreensaver
-  sway swayidle grim wtype qt6-wayland
+  sway swayidle grim wtype qt6-wayland weston
   lintian devscripts appstream
   clang-format clang-tidy
   emscripten nodejs python3

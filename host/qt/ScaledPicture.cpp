@@ -2,27 +2,61 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "host/qt/ServerScaler.h"
 
 namespace {
 
-// Writes `picture` scaled by `factor` into `into`: each source pixel
-// `factor` times along a row, that row then copied down `factor` - 1 times.
-// The pixels of a nearest-neighbour scaling.
-void WriteScaled(const TBitmap& picture, int factor, QImage& into)
+// Writes `picture` scaled by `factor` to 32-bit pixels from `corner` on,
+// rows `stride` bytes apart: each source pixel `factor` times along a row,
+// that row then copied down `factor` - 1 times. The pixels of a
+// nearest-neighbour scaling.
+void WriteScaled(const TBitmap& picture, int factor, uchar* corner, qsizetype stride)
 {
     const size_t rowBytes = static_cast<size_t>(picture.Width()) * factor * 4;
     for (int y = 0; y < picture.Height(); ++y) {
         const uint32_t* source = picture.Scanline(y);
-        auto* first = reinterpret_cast<uint32_t*>(into.scanLine(y * factor));
+        uchar* row = corner + static_cast<qsizetype>(y) * factor * stride;
+        auto* first = reinterpret_cast<uint32_t*>(row);
         for (int x = 0; x < picture.Width(); ++x) std::fill_n(first + x * factor, factor, source[x]);
-        for (int copy = 1; copy < factor; ++copy) std::memcpy(into.scanLine(y * factor + copy), first, rowBytes);
+        for (int copy = 1; copy < factor; ++copy) std::memcpy(row + copy * stride, first, rowBytes);
     }
+}
+
+void WriteScaled(const TBitmap& picture, int factor, QImage& into)
+{
+    WriteScaled(picture, factor, into.bits(), into.bytesPerLine());
+}
+
+// The image that `painter` paints on, when the picture's pixels can be
+// written straight into it at `target` (device pixels of the widget): the
+// raster engine's own image (the window's backing store), not shared, of
+// 32-bit opaque-compatible pixels, holding `target` at a whole-pixel offset.
+// Then the scaled picture is written once instead of twice.
+uchar* DirectCorner(QPainter& painter, const QRect& target, qsizetype& stride)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    auto* store = dynamic_cast<QImage*>(engine->paintDevice());
+    if (!store || !store->isDetached()) return nullptr;
+    if (store->format() != QImage::Format_RGB32 && store->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return nullptr;
+    const QRect placed = target.translated(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    if (!store->rect().contains(placed)) return nullptr;
+    stride = store->bytesPerLine();
+    return store->bits() + static_cast<qsizetype>(placed.y()) * stride + static_cast<qsizetype>(placed.x()) * 4;
 }
 
 }  // namespace
@@ -30,6 +64,9 @@ void WriteScaled(const TBitmap& picture, int factor, QImage& into)
 ScaledPicture::ScaledPicture(const TImage& image, QRgb face, QWidget* parent)
     : QWidget(parent), image(image), face(face), onServer(ServerScaler::Available())
 {
+    paintPending.setSingleShot(true);
+    paintPending.setTimerType(Qt::PreciseTimer);
+    connect(&paintPending, &QTimer::timeout, this, &ScaledPicture::RequestPaint);
     // Every pixel is painted by paintEvent: nothing is filled behind it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // On X the server scales, straight into the window: no backing store.
@@ -92,6 +129,19 @@ QRect ScaledPicture::Target() const
 
 void ScaledPicture::ShowChanges()
 {
+    // At most one paint per frame of the screen: ticks may come faster than
+    // it shows them, and a paint of a large screen is costly.
+    const qreal refresh = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
+    const qint64 frame = static_cast<qint64>(1000 / refresh);
+    if (sincePaint.isValid() && sincePaint.elapsed() < frame) {
+        if (!paintPending.isActive()) paintPending.start(static_cast<int>(frame - sincePaint.elapsed()));
+        return;
+    }
+    RequestPaint();
+}
+
+void ScaledPicture::RequestPaint()
+{
     if (!showFrameRate) return update(Target());
     update();  // the line too
 }
@@ -137,6 +187,7 @@ QPoint ScaledPicture::LabelCorner(QSize space, QSize label, qreal scale)
 // scaled picture is one device pixel, so cells stay crisp blocks.
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
+    sincePaint.start();
     CountFrame();
     if (onServer) return PaintOnServer();
     const qreal ratio = devicePixelRatioF();
@@ -144,19 +195,28 @@ void ScaledPicture::paintEvent(QPaintEvent* event)
     const Placement place = Place(device);
     QPainter painter(this);
     painter.scale(1 / ratio, 1 / ratio);
-    const QRegion wanted = ratio == 1 ? event->region() : QRegion(QRect(QPoint(0, 0), device));
+    // The area to paint, in device pixels (whole ones, covering the edges).
+    QRegion wanted;
+    for (const QRect& rect : event->region())
+        wanted += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
     for (const QRect& margin : wanted.subtracted(place.target)) painter.fillRect(margin, Qt::black);
     const TBitmap* picture = image.Picture();
     if (!picture) {
         painter.fillRect(place.target, QColor::fromRgb(face));
         return;
     }
-    if (scaled.size() != place.target.size()) scaled = QImage(place.target.size(), QImage::Format_RGB32);
-    if (place.reduction > 1)
-        WriteScaled(Reduced(*picture, place.reduction), 1, scaled);
-    else
-        WriteScaled(*picture, place.factor, scaled);
-    painter.drawImage(place.target.topLeft(), scaled);
+    std::optional<TBitmap> reduced;
+    if (place.reduction > 1) reduced = Reduced(*picture, place.reduction);
+    const TBitmap& source = reduced ? *reduced : *picture;
+    const int factor = place.reduction > 1 ? 1 : place.factor;
+    qsizetype stride = 0;
+    if (uchar* corner = DirectCorner(painter, place.target, stride)) {
+        WriteScaled(source, factor, corner, stride);
+    } else {
+        if (scaled.size() != place.target.size()) scaled = QImage(place.target.size(), QImage::Format_RGB32);
+        WriteScaled(source, factor, scaled);
+        painter.drawImage(place.target.topLeft(), scaled);
+    }
     if (showFrameRate) {
         const QImage label = FrameRateLabel(ratio);
         painter.drawImage(LabelCorner(device, label.size(), ratio), label);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void RequestPaint();
     // Counts a paint; once a second, the frame-rate line is renewed.
     void CountFrame();
     // The frame-rate line as an image, and where it goes in a space of
@@ -82,5 +84,7 @@ private:
     bool showFrameRate = false;
     int frames = 0;
     QElapsedTimer frameClock;  // since the frame rate was last renewed
+    QElapsedTimer sincePaint;  // since the last paint
+    QTimer paintPending;       // a paint held back to the next frame
     QString frameRateText;
 };
