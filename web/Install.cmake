@@ -3,5 +3,5 @@
 set(VERDIGRIS_WEB_DIR ${PROJECT_SOURCE_DIR}/build-wasm/web
     CACHE PATH "The web page's build folder: installed and tested in a browser when it holds the page")
 install(DIRECTORY ${VERDIGRIS_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/verdigris/web OPTIONAL
-        FILES_MATCHING PATTERN index.html PATTERN verdigris.js PATTERN verdigris.wasm
-        PATTERN CMakeFiles EXCLUDE)
+        FILES_MATCHING PATTERN index.html PATTERN verdigris.js PATTERN verdigris.wasm PATTERN verdigris-wasm.js
+        PATTERN offline.js PATTERN verdigris.webmanifest PATTERN verdigris.svg PATTERN CMakeFiles EXCLUDE)

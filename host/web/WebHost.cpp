@@ -2,7 +2,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "app/Unit1.h"
 
 // The page's side, in WebHost.js.
 extern "C" {
@@ -19,6 +22,7 @@ void verdigris_show_picture(int id, const uint32_t* rgba, int width, int height)
 void verdigris_timer(int id, unsigned interval);  // 0 stops it
 void verdigris_show_form(int enabled);
 void verdigris_show_error(const char* caption, const char* text);
+void verdigris_mode(int buttonId, int timerId);
 }
 
 namespace {
@@ -48,6 +52,14 @@ void WebHost::AdoptForm(TApplication& app, TForm& adopted)
         Build(*component, static_cast<int>(components.size()) - 1);
     }
     adopted.SetHostHook([&adopted] { verdigris_show_form(adopted.Enabled()); });
+    // The picture's menu lists the modes, as on the desktop.
+    if (auto* form1 = dynamic_cast<TForm1*>(&adopted))
+        for (const TForm1::Mode& mode : form1->Modes()) verdigris_mode(IdOf(mode.Button), IdOf(mode.Timer));
+}
+
+int WebHost::IdOf(const TComponent& component) const
+{
+    return static_cast<int>(std::find(components.begin(), components.end(), &component) - components.begin());
 }
 
 void WebHost::Build(TComponent& component, int id)

@@ -17,7 +17,7 @@ import time
 from contextlib import contextmanager
 
 SKIP = 77
-PAGE_FILES = ("index.html", "verdigris.js", "verdigris.wasm")
+PAGE_FILES = ("index.html", "verdigris.js", "verdigris.wasm", "verdigris-wasm.js", "offline.js")
 
 
 def missing(web_dir):
