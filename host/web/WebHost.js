@@ -6,7 +6,8 @@
 // picture's menu.
 mergeInto(LibraryManager.library, {
   $verdigrisPage: {
-    place: null,       // holds the window at its scaled size, so nothing overflows
+    place: null,       // the page's main part: the window at its scaled size (so nothing
+                       // overflows), the picture's menu and full screen
     frame: null,       // the window: caption bar and client area
     client: null,      // the client area; controls sit in it in tab order
     elements: [],      // by component id
@@ -17,6 +18,7 @@ mergeInto(LibraryManager.library, {
     designed: [0, 0],  // the window's outer size
     scale: 1,          // the window's size on the page over its designed size
     enabled: true,
+    heldFocus: null,   // where the focus was when the window went inert
     report: null,      // the one <dialog> of the exception report
     about: null,
     menu: null,
@@ -212,7 +214,7 @@ mergeInto(LibraryManager.library, {
       canvas.setAttribute('aria-label', page.pictureLabel);
       view.appendChild(canvas);
       view.addEventListener('dblclick', page.leaveFullScreen);
-      document.body.appendChild(view);
+      page.place.appendChild(view);
       page.fullScreen = {view: view, canvas: canvas, picture: picture, returnFocus: document.activeElement};
       page.frame.inert = true;
       view.focus();
@@ -300,7 +302,7 @@ mergeInto(LibraryManager.library, {
         event.preventDefault();
         event.stopPropagation();
       });
-      document.body.appendChild(menu);
+      page.place.appendChild(menu);
       // Within the page, as near the pointer as it fits.
       var room = document.documentElement;
       menu.style.left = Math.max(0, Math.min(x, room.clientWidth - menu.offsetWidth)) + 'px';
@@ -467,7 +469,18 @@ mergeInto(LibraryManager.library, {
       page.frame.hidden = false;
       page.fit();
     }
-    page.frame.inert = !enabled || !!page.fullScreen;
+    // An inert window loses the focus: it comes back when the window does,
+    // once the closing box has given the focus back as the browser does.
+    var inert = !enabled || !!page.fullScreen;
+    if (inert && !page.frame.inert) page.heldFocus = document.activeElement;
+    page.frame.inert = inert;
+    var held = page.heldFocus;
+    if (!inert && held) {
+      page.heldFocus = null;
+      setTimeout(function () {
+        if (held.isConnected && document.activeElement === document.body) held.focus();
+      });
+    }
   },
 
   verdigris_show_error__deps: ['$verdigrisPage'],
