@@ -136,17 +136,24 @@ def check_phone(driver, address, replay, case, folder):
         raise Failure(f"after the tap Frac keeps the hover look: {background}")
 
 
+# Run before the page's own script: counts the window's resize events.
+RESIZES = "window.resizes = 0; addEventListener('resize', function () { ++window.resizes; });"
+
+
 def check_density_change(driver, address, replay, folder):
     browser.open_page(driver, address)
-    for step in FRAC_WALK0:
+    steps = FRAC_WALK0 + [("click", "Frac"), ("wait", 300)]  # stopped: no tick paints again
+    for step in steps:
         act(driver, step)
-    expected = replay_shot(replay, FRAC_WALK0, folder)
+    expected = replay_shot(replay, steps, folder)
     wait_for_picture(driver, expected)
-    # The same window moved to a screen of two device pixels a pixel: no resize.
+    # The same window moved to a screen of two device pixels a pixel.
     width, height = driver.execute_script("return [innerWidth, innerHeight];")
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": False})
     wait_for_picture(driver, scaled(expected, 2))
+    if resizes := driver.execute_script("return window.resizes;"):
+        raise Failure(f"the change of density came with {resizes} resize events: the case is not the one meant")
 
 
 def check_file_url(driver, web_dir, replay, folder):
@@ -424,7 +431,8 @@ def check(web_dir, replay, case, folder):
         return check_load_failures(web_dir)
     if case == "offline":
         return check_offline(web_dir)
-    with browser.served(web_dir) as address, browser.chromium() as driver:
+    before_load = RESIZES if case == "density_change" else None
+    with browser.served(web_dir) as address, browser.chromium(before_load=before_load) as driver:
         if case in PHONES:
             check_phone(driver, address, replay, case, folder)
         elif case == "density_change":
