@@ -167,7 +167,7 @@ def check_file_url(driver, web_dir, replay, folder):
 # how the page is opened, and words the sentence in the page must hold.
 FAILURES = [
     ("no WebAssembly", None, "delete window.WebAssembly;", "http", "does not run WebAssembly"),
-    ("no .wasm", "verdigris.wasm", None, "http", "verdigris.wasm, did not load"),
+    ("no .wasm", "verdigris.wasm", None, "http", "verdigris.wasm did not load"),
     ("no .js", "verdigris.js", None, "http", "verdigris.js did not load"),
     ("from a file without the embedded .wasm", "verdigris-wasm.js", None, "file", "verdigris-wasm.js did not load"),
 ]
