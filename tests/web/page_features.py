@@ -109,7 +109,8 @@ def check_phone(driver, address, replay, case, folder):
     fit = driver.execute_script("""
         var room = document.documentElement, box = document.querySelector('.form').getBoundingClientRect();
         return {scrolls: room.scrollWidth > room.clientWidth || room.scrollHeight > room.clientHeight,
-                inside: box.left >= 0 && box.top >= 0 && box.right <= room.clientWidth && box.bottom <= room.clientHeight,
+                inside: box.left >= 0 && box.top >= 0 && box.right <= room.clientWidth &&
+                        box.bottom <= room.clientHeight,
                 fills: Math.max(box.width / room.clientWidth, box.height / room.clientHeight)};""")
     if fit["scrolls"] or not fit["inside"] or fit["fills"] < 0.9:
         raise Failure(f"on a {width} x {height} phone the window does not fit the page: {fit}")
@@ -188,7 +189,8 @@ def check_load_failures(web_dir):
                         10, "no sentence")
                 except Failure:
                     said = ""
-                shows = driver.execute_script("var form = document.querySelector('.form'); return !!form && !form.hidden;")
+                shows = driver.execute_script(
+                    "var form = document.querySelector('.form'); return !!form && !form.hidden;")
             if words not in said or shows:
                 problems.append(f"{name}: the page says {said!r}{' and shows the window' if shows else ''}")
     if problems:
