@@ -76,13 +76,21 @@ def store_and_place(driver, selector):
                 Math.round(box.height * devicePixelRatio)];""", selector)
 
 
-def tap(driver, element_id):
-    """A finger's tap at the middle of the element, as touch events."""
+def tap(driver, element_id, selector=None):
+    """A finger's tap at the middle of the element of that id (or CSS
+    selector), as touch events."""
     x, y = driver.execute_script("""
-        var box = document.getElementById(arguments[0]).getBoundingClientRect();
-        return [box.left + box.width / 2, box.top + box.height / 2];""", element_id)
+        var element = arguments[1] ? document.querySelector(arguments[1]) : document.getElementById(arguments[0]);
+        var box = element.getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];""", element_id, selector)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def double_tap(driver, selector):
+    tap(driver, None, selector)
+    time.sleep(0.05)
+    tap(driver, None, selector)
 
 
 def press(driver, *keys):
@@ -135,6 +143,13 @@ def check_phone(driver, address, replay, case, folder):
     background = driver.execute_script("return getComputedStyle(document.getElementById('Button3')).backgroundColor;")
     if background != "rgb(225, 225, 225)":
         raise Failure(f"after the tap Frac keeps the hover look: {background}")
+    # A phone's way to full screen and back, with no F11: a double tap.
+    double_tap(driver, "#Image1")
+    wait_until(lambda: driver.execute_script("return !!document.querySelector('.full-screen');"), 5,
+               "a double tap on the picture did not show it full screen")
+    double_tap(driver, ".full-screen")
+    wait_until(lambda: driver.execute_script("return !document.querySelector('.full-screen');"), 5,
+               "a double tap on the full-screen picture did not leave full screen")
 
 
 # Run before the page's own script: counts the window's resize events.
