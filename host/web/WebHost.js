@@ -411,7 +411,11 @@ mergeInto(LibraryManager.library, {
       _verdigris_edited(id, copy);
       _free(copy);
     });
-    verdigrisPage.placeElement(edit, left, top, width, height, tabOrder);
+    // In a label of its size, which takes a finger's taps from around it.
+    var place = document.createElement('label');
+    place.className = 'edit-box';
+    place.appendChild(edit);
+    verdigrisPage.placeElement(place, left, top, width, height, tabOrder);
     verdigrisPage.elements[id] = edit;
   },
 

@@ -124,10 +124,10 @@ def check_phone(driver, address, replay, case, folder):
         raise Failure(f"on a {width} x {height} phone the window does not fit the page: {fit}")
     # A finger's tap lands on a control from a margin around it too.
     above = driver.execute_script("""
-        return [...document.querySelectorAll('.client > button')].filter(function (button) {
-          var box = button.getBoundingClientRect();
-          return document.elementFromPoint(box.left + box.width / 2, box.top - 4) !== button;
-        }).map(function (button) { return button.id; });""")
+        return [...document.querySelectorAll('.client > button, .client > label')].filter(function (control) {
+          var box = control.getBoundingClientRect();
+          return !control.contains(document.elementFromPoint(box.left + box.width / 2, box.top - 4));
+        }).map(function (control) { return control.id || control.querySelector('input').id; });""")
     if above:
         raise Failure(f"a tap just above {above} misses them")
     tap(driver, "eMaxLength")
@@ -273,7 +273,7 @@ def check_accessibility(driver, address):
         raise Failure(f"the focus ring is {ring}")
     borders = driver.execute_script("""
         var face = getComputedStyle(document.querySelector('.form')).backgroundColor;
-        return [...document.querySelectorAll('.client > button, .client > input[type=text]')].map(function (e) {
+        return [...document.querySelectorAll('.client > button, .client input[type=text]')].map(function (e) {
           return [e.id, getComputedStyle(e).borderTopColor, face];
         });""")
     weak = [(name, round(contrast(border, face), 2)) for name, border, face in borders if contrast(border, face) < 3]
