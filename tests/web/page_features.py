@@ -2,7 +2,8 @@
 """The web page beyond a desktop Chromium on a served folder, in headless
 Chromium: phones (emulated, with real taps), a change of density, the page
 opened from a file, load failures, accessibility (axe-core in the page), full
-screen, Save, Copy, the picture's menu and a reload without network.
+screen, Save, Copy, the picture's menu, and installing it and a reload
+without network.
 
 Pictures are compared pixel for pixel with verdigris-replay's shot of the
 same actions, resampled as the page draws: store pixel (x, y) shows picture
@@ -431,6 +432,11 @@ def check_offline(web_dir):
                 browser.open_page(driver, address)
                 wait_until(lambda: driver.execute_script("return !!navigator.serviceWorker.controller;"), 10,
                            "no service worker took the page")
+                # Installable: the manifest parses, and Chromium finds nothing missing.
+                manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+                lacking = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+                if manifest.get("errors") or lacking or '"Verdigris"' not in manifest.get("data", ""):
+                    raise Failure(f"the page is not installable: {manifest.get('errors')} {lacking}")
             # The server is gone: the reload finds no network.
             driver.refresh()
             try:
