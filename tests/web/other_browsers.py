@@ -5,7 +5,8 @@ Xvfb, and Firefox ESR, for which Debian packages no driver, by its own
 `--headless --screenshot`.
 
 webkit: the page loads, Frac at walk length 0 paints verdigris-replay's
-shot pixel for pixel, and `abc` makes exactly one report.
+shot pixel for pixel (also scaled down in a small window), and `abc` makes
+exactly one report.
 firefox: a screenshot of the page after load shows the window: its caption
 bar, its face and the unpainted picture at their designed places.
 
@@ -26,6 +27,7 @@ import time
 from contextlib import contextmanager
 
 import browser
+import page_features
 import page_in_browser
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -62,6 +64,17 @@ def webkit():
 def check_webkit(web_dir, replay, folder):
     with browser.served(web_dir) as address, webkit() as driver:
         page_in_browser.check_picture(driver, address, replay, "frac_walk0", folder)
+        # In a small window the page fills the canvas's store by its own
+        # nearest neighbour: WebKit shows the pixels Chromium does.
+        driver.set_window_size(480, 420)
+        deadline = time.monotonic() + 5
+        while (store := page_features.store_and_place(driver, "#Image1"))[0] >= 601 and time.monotonic() < deadline:
+            time.sleep(0.1)
+        if store[:2] != store[2:] or store[0] >= 601:
+            raise Failure(f"in a small window WebKit's canvas store is {store[:2]}, its place {store[2:]}")
+        steps = page_in_browser.PICTURES["frac_walk0"][0]
+        page_features.wait_for_picture(driver, page_features.resampled(
+            page_in_browser.replay_shot(replay, steps, folder), *store[:2]))
         # One report for `abc`, and only one while the ticks go on failing
         # under it. (WebKit's driver clicks nothing under a modal box, so the
         # rest of the Chromium case is not repeated here.)
