@@ -14,7 +14,7 @@ packages=(
   lintian devscripts appstream
   clang-format clang-tidy
   emscripten nodejs python3
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver
 )
 
 missing=()
