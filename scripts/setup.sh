@@ -21,6 +21,9 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# The browser tests' npm packages (tests/web): Debian's nodejs comes without
+# npm, which is its own package there; a Node.js from elsewhere may bring it.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
