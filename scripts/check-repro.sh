@@ -28,8 +28,9 @@ rm -rf "$inside"
 # runs it), its .deb path printed.
 build() {
   local folder="$1"
+  mkdir -p "$folder"
   TZ="$2" LC_ALL="$3" cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDIGRIS_HARDENING=ON \
-    -DBUILD_TESTING=OFF >"$folder.configure.log" 2>&1 || { cat "$folder.configure.log" >&2; fail "configure failed"; }
+    -DBUILD_TESTING=OFF >"$folder/configure.log" 2>&1 || { cat "$folder/configure.log" >&2; fail "configure failed"; }
   TZ="$2" LC_ALL="$3" cmake --build "$folder" -j"$(nproc)" >"$folder/build.log" 2>&1 ||
     { cat "$folder/build.log" >&2; fail "build failed in $folder"; }
   (cd "$folder" && TZ="$2" LC_ALL="$3" cpack -G DEB >cpack.log 2>&1) || { cat "$folder/cpack.log" >&2; fail "cpack failed"; }
