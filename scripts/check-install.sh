@@ -13,8 +13,14 @@
 # stale or missing one on this machine is not taken for the package's change.
 set -euo pipefail
 
+# The scratch root sees this system as it is now: should dpkg run here
+# meanwhile (another apt), what the check compares moves under it, so a
+# failure says so.
+dpkg_state() { stat -c '%s %Y' /var/log/dpkg.log /var/lib/dpkg/status 2>/dev/null || true; }
 fail() {
   echo "check-install: $*" >&2
+  [ -z "${dpkg_before:-}" ] || [ "$(dpkg_state)" = "$dpkg_before" ] ||
+    echo "check-install: dpkg ran on this system during the check, so the above may come from that: run it again" >&2
   exit 1
 }
 
@@ -32,6 +38,7 @@ for folder in /usr /var /etc; do
   [ "$(stat -c %d "$folder")" = "$(stat -c %d /)" ] || fail "$folder is not on the root file system"
 done
 
+dpkg_before="$(dpkg_state)"
 scratch="$(mktemp -d)"
 xvfb=""
 window=""
