@@ -65,6 +65,16 @@ add_custom_command(OUTPUT ${changelog}.gz
                    COMMENT "Compressing the changelog"
                    VERBATIM)
 add_custom_target(verdigris_changelog ALL DEPENDS ${changelog}.gz)
+# The newest entry's date is the package's time (SOURCE_DATE_EPOCH, as
+# dpkg-buildpackage takes it), so that two builds of the same tree make the
+# same bytes. dpkg-dev, which a package build needs anyway, reads it.
+if(VERDIGRIS_HARDENING)
+  find_program(VERDIGRIS_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+  execute_process(COMMAND ${VERDIGRIS_DPKG_PARSECHANGELOG} -l ${changelog} -S Timestamp
+                  OUTPUT_VARIABLE CPACK_VERDIGRIS_SOURCE_DATE_EPOCH
+                  OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
 install(FILES ${packaging_build_dir}/copyright ${changelog}.gz DESTINATION ${doc_dir})
 
 # The .deb: `cpack -G DEB` in the build folder. The packager gives their own
@@ -88,6 +98,21 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://verdigris.example.org/)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The architecture the programs are built for, in Debian's name: CPack would
+# write the build machine's, wrong for a cross build. dpkg-architecture names
+# the compiler's multiarch triplet (and honours DEB_HOST_ARCH when a Debian
+# build sets it).
+find_program(VERDIGRIS_DPKG_ARCHITECTURE dpkg-architecture)
+if(VERDIGRIS_DPKG_ARCHITECTURE)
+  set(host_type)
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(host_type -t ${CMAKE_LIBRARY_ARCHITECTURE})
+  endif()
+  execute_process(COMMAND ${VERDIGRIS_DPKG_ARCHITECTURE} ${host_type} -q DEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # The dependencies are the Debian packages of the libraries the programs link
 # (Qt 6 Widgets, Gui and Core); Qt's X11 platform plugin ships in libqt6gui6.
 find_program(VERDIGRIS_DPKG_SHLIBDEPS dpkg-shlibdeps)

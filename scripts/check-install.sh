@@ -7,10 +7,20 @@
 # in a scratch folder and the system itself stays untouched, while the
 # dependencies the build needed are already there. It runs in a private mount
 # namespace, so its mounts go when this script ends. Needs root.
+#
+# The caches that the system's triggers make (icon-theme.cache,
+# mimeinfo.cache, ...) are made afresh before the check starts, so that a
+# stale or missing one on this machine is not taken for the package's change.
 set -euo pipefail
 
+# The scratch root sees this system as it is now: should dpkg run here
+# meanwhile (another apt), what the check compares moves under it, so a
+# failure says so.
+dpkg_state() { stat -c '%s %Y' /var/log/dpkg.log /var/lib/dpkg/status 2>/dev/null || true; }
 fail() {
   echo "check-install: $*" >&2
+  [ -z "${dpkg_before:-}" ] || [ "$(dpkg_state)" = "$dpkg_before" ] ||
+    echo "check-install: dpkg ran on this system during the check, so the above may come from that: run it again" >&2
   exit 1
 }
 
@@ -28,54 +38,93 @@ for folder in /usr /var /etc; do
   [ "$(stat -c %d "$folder")" = "$(stat -c %d /)" ] || fail "$folder is not on the root file system"
 done
 
+dpkg_before="$(dpkg_state)"
 scratch="$(mktemp -d)"
 xvfb=""
 window=""
 cleanup() {
   for process in $window $xvfb; do kill "$process" 2>/dev/null || true; done
   umount -R "$scratch/root" 2>/dev/null || true
+  umount "$scratch/baseline" 2>/dev/null || true
+  umount "$scratch/prepared" 2>/dev/null || true
   # Never into the scratch root while it is mounted: /dev and /sys are bound there.
-  mountpoint -q "$scratch/root" || rm -rf --one-file-system "$scratch"
+  for mounted in root baseline prepared; do mountpoint -q "$scratch/$mounted" && return; done
+  rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 root="$scratch/root"
+baseline="$scratch/baseline"
 upper="$scratch/upper"
-mkdir "$root" "$upper" "$scratch/work"
-mount -t overlay overlay -o "lowerdir=/,upperdir=$upper,workdir=$scratch/work" "$root"
-mount --rbind /dev "$root/dev"
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys"
-# /mnt holds the package, the programs' pictures and the session's runtime
-# folder: a tmpfs, outside what the check below looks at.
-mount -t tmpfs tmpfs "$root/mnt"
-cp "$deb" "$root/mnt/"
-mkdir -m 0700 "$root/mnt/runtime"
+mkdir "$root" "$baseline" "$scratch/prepared" "$upper" "$scratch/work"
+
+# mount_root LOWER UPPER WORK: the scratch root, with the system's own
+# /dev, /proc and /sys.
+mount_root() {
+  mount -t overlay overlay -o "lowerdir=$1,upperdir=$2,workdir=$3" "$root"
+  mount --rbind /dev "$root/dev"
+  mount -t proc proc "$root/proc"
+  mount --rbind /sys "$root/sys"
+}
 
 in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
     XDG_RUNTIME_DIR=/mnt/runtime DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"
 }
 
-# Every change in the overlay against this system, one a line: the path and
-# "removed" (a whiteout over a file of this system), "made" (not in this
-# system) or "changed". A folder or file copied up unchanged is no change.
+package_files="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./||; /[^/]$/p')"
+name="$(dpkg-deb -f "$deb" Package)"
+version="$(dpkg-deb -f "$deb" Version)"
+
+# The caches that dpkg's file triggers make for the folders the package fills
+# (the icon theme's icon-theme.cache, the desktop entries' mimeinfo.cache, the
+# manual index) are the system's, not the package's: the install and the
+# purge make them again from what is there. So the check starts from a system
+# whose caches are made afresh, first, in a layer of their own; compared with
+# this machine's own caches instead, a stale or missing one would show as the
+# package's change. Everything else is compared with that baseline, so a file
+# the package leaves still shows, in those folders too. (That layer is a
+# tmpfs: a lower layer inside another, as a folder of / would be, is refused.)
+mount -t tmpfs tmpfs "$scratch/prepared"
+prepared="$scratch/prepared/layer"
+mkdir "$prepared" "$scratch/prepared/work"
+mount_root / "$prepared" "$scratch/prepared/work"
+interests=""
+if [ -f "$root/var/lib/dpkg/triggers/File" ]; then
+  interests="$(awk 'NR == FNR { files["/" $0]; next }
+    { for (file in files) if (index(file, $1 "/") == 1) { print $1; next } }' \
+    - "$root/var/lib/dpkg/triggers/File" <<<"$package_files" | LC_ALL=C sort -u)"
+fi
+while IFS= read -r interest; do
+  [ -z "$interest" ] || in_root dpkg-trigger --no-await "$interest"
+done <<<"$interests"
+in_root dpkg --triggers-only -a >"$scratch/triggers.log" 2>&1 ||
+  { cat "$scratch/triggers.log" >&2; fail "the system's triggers failed"; }
+umount -R "$root"
+mount -t overlay overlay -o "lowerdir=$prepared:/" "$baseline"
+
+mount_root "$prepared:/" "$upper" "$scratch/work"
+# /mnt holds the package, the programs' pictures and the session's runtime
+# folder: a tmpfs, outside what the check below looks at.
+mount -t tmpfs tmpfs "$root/mnt"
+cp "$deb" "$root/mnt/"
+mkdir -m 0700 "$root/mnt/runtime"
+
+# Every change in the scratch root against the baseline, one a line: the path
+# and "removed" (a whiteout over a file of the baseline), "made" (not in the
+# baseline) or "changed". A folder or file copied up unchanged is no change.
 changes() {
   (cd "$upper" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort) | while IFS= read -r path; do
     if [ -c "$upper/$path" ] && [ "$(stat -c %t,%T "$upper/$path")" = "0,0" ]; then
       echo "$path removed"
-    elif [ ! -e "/$path" ] && [ ! -L "/$path" ]; then
+    elif [ ! -e "$baseline/$path" ] && [ ! -L "$baseline/$path" ]; then
       echo "$path made"
     elif [ -d "$upper/$path" ] && [ ! -L "$upper/$path" ]; then
-      [ -d "/$path" ] || echo "$path changed"
-    elif ! cmp -s "$upper/$path" "/$path"; then
+      [ -d "$baseline/$path" ] || echo "$path changed"
+    elif ! cmp -s "$upper/$path" "$baseline/$path"; then
       echo "$path changed"
     fi
   done
 }
-
-package_files="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./||; /[^/]$/p')"
-name="$(dpkg-deb -f "$deb" Package)"
-version="$(dpkg-deb -f "$deb" Version)"
 
 echo "check-install: apt install $(basename "$deb") into a scratch root"
 in_root apt-get install -y -q --no-install-recommends "/mnt/$(basename "$deb")" >"$scratch/apt.log" 2>&1 ||

@@ -37,7 +37,7 @@ EOF
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" -E '^(wasm|web)\.'  # the WebAssembly replay and the page ran with the test command
 
 rm -f "$build"/verdigris_*.deb
-(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
+(cd "$build" && umask 022 && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
 debs=("$build"/verdigris_*.deb)
 [ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "expected one verdigris_*.deb in $build, found: ${debs[*]}"
 deb="$(realpath "${debs[0]}")"
