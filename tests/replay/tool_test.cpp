@@ -394,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
         Faulty{"ControlCharactersInAName",
                "shot a\x1B[2J\tb.gif\n",
                "script, line 1: shot: 'a\\x1B[2J\\x09b.gif' ends neither",
-               {}}));
+               {}}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 // A write that fails part-way (here: past the file size limit) leaves neither
 // a part of the picture nor a temporary file, and the old file stays as it was.
@@ -473,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadStart{"ControlCharactersInTheScriptsName", "\"$(printf 'a\\033[2Jb\\ac')\"",
                              "verdigris-replay: cannot read 'a\\x1B[2Jb\\x07c': No such file or directory"},
                     BadStart{"ControlCharactersInAnOption", "\"$(printf -- '--\\033]0;title\\007')\"",
-                             "verdigris-replay: unknown option '--\\x1B]0;title\\x07'"}));
+                             "verdigris-replay: unknown option '--\\x1B]0;title\\x07'"}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 // Output that cannot be written is an error, said on standard error, as GNU
 // tools do; a script error keeps its own status.
@@ -516,7 +518,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LostOutput{"NothingToWrite", "", "click Frac\n", 0, "<../input >/dev/full 2>../err", ""},
                     LostOutput{"NothingToAClosedOutput", "", "click Frac\n", 0, "<../input >&- 2>../err", ""},
                     LostOutput{"ToAClosedOutput", "--version", "", 1, "<../input >&- 2>../err",
-                               "verdigris-replay: cannot write standard output: Bad file descriptor"}));
+                               "verdigris-replay: cannot write standard output: Bad file descriptor"}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 // The longest names the file system takes work: the temporary file beside
 // the target has a short name of its own.
