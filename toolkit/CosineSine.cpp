@@ -21,12 +21,6 @@ uint64_t BitsFrom(int32_t from)
     return shift == 0 ? kTurnsPerRadian[word] : kTurnsPerRadian[word] << shift | next >> (64 - shift);
 }
 
-// Each component's step in the twelve sectors of 30 degrees, counterclockwise
-// from 0: every place where a component reaches a half or changes sign is a
-// sector boundary.
-constexpr HalfSteps kSectorSteps[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {-1, 1}, {-1, 0},
-                                        {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};
-
 }  // namespace
 
 // |angle| = m * 2^e with a 24-bit integer m. Its fraction of a full turn is

@@ -5,10 +5,12 @@
 // any difference in the result or in the fault raised is reported.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -17,7 +19,15 @@
 
 namespace differential {
 
+// The reference is long double, which is the x87 format only on x86: on ARM,
+// POWER, s390x and WebAssembly it is another type, and the checks against it
+// do not apply (they skip).
 using X87 = long double;
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+inline constexpr bool kHaveX87 = true;
+#else
+inline constexpr bool kHaveX87 = false;
+#endif
 
 inline X87 ToX87(SoftExtended x)
 {
@@ -73,6 +83,9 @@ inline const char* NameOf(Operation operation)
         "ToFloat", "TruncToInt64", "StoreDouble", "DivideWithFaults", "TruncToInt32"};
     return names[static_cast<int>(operation)];
 }
+
+// Printed by name, so that test lists read the same on every run and target.
+inline void PrintTo(Operation operation, std::ostream* out) { *out << NameOf(operation); }
 
 // What an operation gave: a value's bits (an extended value's sign and
 // exponent in `high`), or the fault it raised. NaNs count as one value:

@@ -18,7 +18,14 @@ using differential::Outcome;
 using differential::X87;
 using S = SoftExtended;
 
-class AgainstX87 : public testing::TestWithParam<differential::Operation> {};
+// Where long double is not the x87 format there is nothing to compare with.
+#define SKIP_WITHOUT_X87() \
+    if (!differential::kHaveX87) GTEST_SKIP() << "long double is not the x87 format on this target"
+
+class AgainstX87 : public testing::TestWithParam<differential::Operation> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_X87(); }
+};
 
 TEST_P(AgainstX87, GeneratedCasesGiveTheSameValueOrFault)
 {
@@ -42,6 +49,7 @@ struct HardCase {
 
 TEST(AgainstX87, HardCases)
 {
+    SKIP_WITHOUT_X87();
     const S tiny = S::FromBits(0, 1), largest = S::FromBits(0x7FFE, ~uint64_t{0});
     const X87 x87Tiny = differential::ToX87(tiny), x87Largest = differential::ToX87(largest);
     const HardCase cases[] = {
@@ -79,6 +87,7 @@ TEST(AgainstX87, HardCases)
 // The constants of the rules, bit for bit.
 TEST(AgainstX87, TheRulesConstants)
 {
+    SKIP_WITHOUT_X87();
     const S pi = std::numbers::pi_v<S>;
     const X87 x87Pi = std::numbers::pi_v<X87>;
     EXPECT_EQ(Of(pi), Of(x87Pi));
@@ -112,6 +121,7 @@ void ExpectSameSteps(float angle)
 // Every 509th float bit pattern (the full sweep is bench/heading_steps).
 TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats)
 {
+    SKIP_WITHOUT_X87();
     for (uint64_t bits = 0; bits < uint64_t{1} << 32; bits += 509)
         ExpectSameSteps(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
 }
@@ -119,6 +129,7 @@ TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats)
 // Next to the multiples of 30 degrees, where the steps change.
 TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries)
 {
+    SKIP_WITHOUT_X87();
     for (int64_t k = -100000; k <= 100000; ++k) {
         const float nearest = static_cast<float>(k * std::numbers::pi_v<X87> / 6);
         float below = nearest, above = nearest;
