@@ -3,21 +3,43 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/Unit1.h"
+#include "toolkit/Controls.h"
 
 namespace {
 
+// Each mode's name on the command line and the control that a click on it
+// means, in the order of the controls.
 struct ModeName {
     std::string_view name;
     StartupClick click;
+    const char* control;
 };
 
 constexpr ModeName kModeNames[] = {
-    {"flow", StartupClick::Flow}, {"start", StartupClick::Start}, {"flow-toggle", StartupClick::FlowToggle},
-    {"frac", StartupClick::Frac}, {"line", StartupClick::Line},
+    {"flow", StartupClick::Flow, "CBFlow"},
+    {"start", StartupClick::Start, "Button1"},
+    {"flow-toggle", StartupClick::FlowToggle, "Button2"},
+    {"frac", StartupClick::Frac, "Button3"},
+    {"line", StartupClick::Line, "Button4"},
 };
 
+const char kLengthBox[] = "eMaxLength";
+
+void ClickControl(TForm& form, const char* name)
+{
+    TComponent* control = form.FindComponent(name);
+    if (auto* button = dynamic_cast<TButton*>(control)) return button->Click();
+    if (auto* box = dynamic_cast<TCheckBox*>(control)) return box->Click();
+}
+
 }  // namespace
+
+std::string ModeNames()
+{
+    std::string names;
+    for (const ModeName& mode : kModeNames) names += (names.empty() ? "" : ", ") + std::string(mode.name);
+    return names;
+}
 
 std::vector<StartupClick> ParseModes(std::string_view list)
 {
@@ -28,8 +50,7 @@ std::vector<StartupClick> ParseModes(std::string_view list)
         auto known = std::find_if(std::begin(kModeNames), std::end(kModeNames),
                                   [&](const ModeName& mode) { return mode.name == name; });
         if (known == std::end(kModeNames))
-            throw BadOptionValue("unknown mode '" + std::string(name) +
-                                 "' in --modes (known: flow, start, flow-toggle, frac, line)");
+            throw BadOptionValue("unknown mode '" + std::string(name) + "' in --modes (known: " + ModeNames() + ")");
         if (std::find(clicks.begin(), clicks.end(), known->click) != clicks.end())
             throw BadOptionValue("mode '" + std::string(name) + "' given twice in --modes");
         clicks.push_back(known->click);
@@ -53,28 +74,14 @@ std::string ParseLength(std::string_view text)
     return std::string(text);
 }
 
-void ApplyStartup(TApplication& application, TForm1& form, const StartupActions& actions)
+void ApplyStartup(TApplication& application, TForm& form, const StartupActions& actions)
 {
-    if (actions.length) form.eMaxLength.SetText(*actions.length);
+    if (actions.length)
+        if (auto* box = dynamic_cast<TEdit*>(form.FindComponent(kLengthBox))) box->SetText(*actions.length);
     for (StartupClick click : actions.clicks) {
-        application.Dispatch([&form, click] {
-            switch (click) {
-            case StartupClick::Flow:
-                form.CBFlow.Click();
-                break;
-            case StartupClick::Start:
-                form.Button1.Click();
-                break;
-            case StartupClick::FlowToggle:
-                form.Button2.Click();
-                break;
-            case StartupClick::Frac:
-                form.Button3.Click();
-                break;
-            case StartupClick::Line:
-                form.Button4.Click();
-                break;
-            }
-        });
+        const char* control = std::find_if(std::begin(kModeNames), std::end(kModeNames), [click](const ModeName& mode) {
+                                  return mode.click == click;
+                              })->control;
+        application.Dispatch([&form, control] { ClickControl(form, control); });
     }
 }

@@ -10,8 +10,6 @@
 
 #include "toolkit/Forms.h"
 
-class TForm1;
-
 enum class StartupClick { Flow, Start, FlowToggle, Frac, Line };
 
 struct StartupActions {
@@ -25,14 +23,19 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// "flow,start,flow-toggle,frac,line" in any order and any subset. Each name
-// at most once, since a second click would only undo the first. Throws
+// The names of the modes on the command line, comma-separated, in the order
+// of their controls: "flow, start, flow-toggle, frac, line".
+std::string ModeNames();
+
+// Mode names in any order and any subset, comma-separated. Each name at most
+// once, since a second click would only undo the first. Throws
 // BadOptionValue.
 std::vector<StartupClick> ParseModes(std::string_view list);
 
 // A walk length: decimal digits, 0 to 2147483647. Throws BadOptionValue.
 std::string ParseLength(std::string_view text);
 
-// Types the length, then clicks each control, each as one event of the
-// application (so an error goes to its report, as on screen).
-void ApplyStartup(TApplication& application, TForm1& form, const StartupActions& actions);
+// Types the length into the window's edit box, then clicks each control,
+// each as one event of the application (so an error goes to its report, as
+// on screen).
+void ApplyStartup(TApplication& application, TForm& form, const StartupActions& actions);

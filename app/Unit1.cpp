@@ -22,6 +22,10 @@ TForm1::TForm1(RandomSource& random) : TForm("Form1", kLayout), Random(random)
     Timer3.OnTimer = [this](TObject* sender) { Timer3Timer(sender); };
     Button4.OnClick = [this](TObject* sender) { Button4Click(sender); };
     Timer4.OnTimer = [this](TObject* sender) { Timer4Timer(sender); };
+    Button1.SetModeTimer(Timer1);
+    Button2.SetModeTimer(Timer2);
+    Button3.SetModeTimer(Timer3);
+    Button4.SetModeTimer(Timer4);
 }
 
 void TForm1::FormCreate(TObject*)

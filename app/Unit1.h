@@ -3,8 +3,6 @@
 // under sim/; the scan and painters under view/.
 #pragma once
 
-#include <array>
-
 #include "app/FieldState.h"
 #include "sim/RandomSource.h"
 #include "toolkit/Controls.h"
@@ -28,18 +26,6 @@ public:
 
     // The simulation state, for tools and tests that look at the grids.
     const FieldState& Fields() const { return *this; }
-
-    // A mode: the button that starts and stops it, and the timer that runs
-    // it, so a host can show which modes run.
-    struct Mode {
-        TButton& Button;
-        const TTimer& Timer;
-    };
-    // The four modes, in the order of their buttons.
-    std::array<Mode, 4> Modes()
-    {
-        return {{{Button1, Timer1}, {Button2, Timer2}, {Button3, Timer3}, {Button4, Timer4}}};
-    }
 
 private:
     FieldState& State() { return *this; }

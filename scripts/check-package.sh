@@ -34,7 +34,7 @@ for entry in json.load(open(sys.argv[1])):
     if missing or present:
         sys.exit(f"{entry['file']}: lacks {missing}, has {present}")
 EOF
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^(wasm|web)\.'  # the WebAssembly replay and the page ran with the test command
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" -E '^(wasm|web)\.'  # the WebAssembly replay and the page ran with the test command
 
 rm -f "$build"/verdigris_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }

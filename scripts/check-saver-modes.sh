@@ -15,14 +15,10 @@ trap 'rm -rf "$folder"' EXIT
 {
   IFS=, read -ra names <<<"$modes"
   for name in "${names[@]}"; do
-    case "$name" in
-      flow) echo "click Flow" ;;
-      start) echo "click Start" ;;
-      flow-toggle) echo "click Flow toggle" ;;
-      frac) echo "click Frac" ;;
-      line) echo "click Line" ;;
-      *) echo "check-saver-modes: unknown mode '$name'" >&2; exit 2 ;;
-    esac
+    # A mode's name is its control's caption in lower case, words joined
+    # by '-': flow-toggle is "Flow toggle".
+    caption="${name//-/ }"
+    echo "click ${caption^}"
   done
   echo "wait 3600000"
   echo "shot $folder/1h.ppm"

@@ -8,4 +8,4 @@ scripts/setup.sh
 scripts/build.sh
 scripts/build-wasm.sh
 scripts/web.sh --build-only
-ctest --test-dir "${VERDIGRIS_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+ctest --test-dir "${VERDIGRIS_BUILD_DIR:-build}" --output-on-failure --no-tests=error -j"$(nproc)"

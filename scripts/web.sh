@@ -5,11 +5,9 @@
 # it builds and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${VERDIGRIS_WASM_BUILD_DIR:-build-wasm}"
-# Emscripten's JavaScript optimizer needs Debian's node modules, which a
-# node from elsewhere does not look for.
-export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake_options=()
+# shellcheck source=scripts/wasm-configure.sh
+source scripts/wasm-configure.sh
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target verdigris-web
 [ "${1:-}" = "--build-only" ] && exit 0
 echo "Serving the page on http://127.0.0.1:8000/ (Ctrl+C stops)"

@@ -67,6 +67,8 @@ private:
     int tabOrder;
 };
 
+class TTimer;
+
 class TButton : public TControl {
 public:
     TButton(TForm& owner, std::string name, TBounds bounds, std::string caption, int tabOrder)
@@ -82,8 +84,15 @@ public:
         if (OnClick) OnClick(this);
     }
 
+    // A mode's button starts and stops the mode's timer. Hosts offer such
+    // buttons beyond the window too (a menu of modes), each shown as on
+    // while its timer is enabled; none for a plain button.
+    const TTimer* ModeTimer() const { return modeTimer; }
+    void SetModeTimer(const TTimer& timer) { modeTimer = &timer; }
+
 private:
     std::string caption;
+    const TTimer* modeTimer = nullptr;
 };
 
 class TCheckBox : public TControl {

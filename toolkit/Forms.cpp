@@ -28,14 +28,21 @@ void TApplication::Dispatch(const std::function<void()>& handler)
 
 void TApplication::ShowException(const Exception& error)
 {
-    if (reportShowing || host.ReportsPaused()) return;
+    if (reportShowing || HoldingBack()) return;
     reportShowing = true;
     if (TForm* main = MainForm()) main->SetEnabled(false);
     host.ShowErrorBox(title, ReportText(error.Message()), [this] { ReportClosed(); });
 }
 
+bool TApplication::HoldingBack() const
+{
+    const std::optional<double> now = host.PersonsClockMs();
+    return now && reportClosedAt && *now - *reportClosedAt < kHoldBackMs;
+}
+
 void TApplication::ReportClosed()
 {
+    reportClosedAt = host.PersonsClockMs();
     reportShowing = false;
     if (TForm* main = MainForm()) main->SetEnabled(true);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,8 @@
 
 class TApplication;
 
-// What brings components to life: the Qt window or the headless clock.
+// What brings components to life: the Qt window, the browser or the headless
+// clock.
 class THost {
 public:
     virtual ~THost() = default;
@@ -24,9 +26,10 @@ public:
     // Shows a modal error box with a stop icon and an OK button; calls
     // `closed` once the person has dismissed it.
     virtual void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) = 0;
-    // True while reports are held back for the person's sake (see QtHost);
-    // a held-back report is dropped, as one is while a box is up.
-    virtual bool ReportsPaused() const { return false; }
+    // Milliseconds on a steady clock, where a person closes the report box;
+    // none where nobody does (the headless clock, the screen saver), and
+    // then reports are never held back (see TApplication).
+    virtual std::optional<double> PersonsClockMs() const { return std::nullopt; }
 };
 
 // The application's title: the program file's name without folder and
@@ -67,15 +70,24 @@ public:
     void Dispatch(const std::function<void()>& handler);
 
     // One box at a time: while a report is up, further errors are not shown
-    // and the main form stays disabled; the next error after OK is shown.
+    // and the main form stays disabled. For a moment after a person closes
+    // the box, errors are not shown either (kHoldBackMs).
     void ShowException(const Exception& error);
     bool ReportShowing() const { return reportShowing; }
 
+    // A mode whose every tick fails would bring its report back the moment
+    // OK is pressed, and the window, disabled under the box, could then never
+    // be used to stop the mode or correct its text. So for this long after
+    // OK, reports are dropped, as they are while a box is up.
+    static constexpr double kHoldBackMs = 1000;
+
 private:
     void ReportClosed();
+    bool HoldingBack() const;
 
     THost& host;
     std::string title;
     std::vector<std::unique_ptr<TForm>> forms;
     bool reportShowing = false;
+    std::optional<double> reportClosedAt;  // on the host's person's clock
 };

@@ -42,6 +42,12 @@ void HeadlessHost::DismissReport()
     closed();
 }
 
+std::optional<double> HeadlessHost::PersonsClockMs() const
+{
+    if (!watchedByPerson) return std::nullopt;
+    return static_cast<double>(now);
+}
+
 void HeadlessHost::Deliver(const std::function<void()>& handler) { application->Dispatch(handler); }
 
 void HeadlessHost::Click(TButton& button)

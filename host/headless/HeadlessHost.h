@@ -53,6 +53,10 @@ public:
     void HoldReports(bool hold) { holdReports = hold; }
     bool ReportUp() const { return static_cast<bool>(pendingClose); }
     void DismissReport();
+    // As if a person watched the window: the virtual clock is their clock,
+    // so reports are held back for a moment after each is dismissed.
+    void WatchAsPerson(bool watch) { watchedByPerson = watch; }
+    std::optional<double> PersonsClockMs() const override;
 
 private:
     struct Countdown {
@@ -73,5 +77,6 @@ private:
     std::vector<Report> reports;
     std::function<void(const Report&)> reportListener;
     bool holdReports = false;
+    bool watchedByPerson = false;
     std::function<void()> pendingClose;
 };

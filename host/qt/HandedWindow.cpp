@@ -1,33 +1,19 @@
 #include "host/qt/HandedWindow.h"
 
-#include <xcb/xcb.h>
-
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <cstdlib>
 
-namespace {
-
-xcb_connection_t* Connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-}  // namespace
+#include "host/qt/XConnection.h"
 
 HandedWindow::HandedWindow(unsigned long id) : id(id)
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XConnection();
     if (!connection) return;
     // Our client's event mask on that window is ours alone; keep what Qt
     // may already have selected there (it does on the root window).
     uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    if (xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr)) {
-        mask |= attributes->your_event_mask;
-        std::free(attributes);
-    }
+    const Freed<xcb_get_window_attributes_reply_t> attributes{
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr)};
+    if (attributes.reply) mask |= attributes.reply->your_event_mask;
     xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -40,19 +26,18 @@ HandedWindow::~HandedWindow()
 
 unsigned long HandedWindow::Root()
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XConnection();
     return connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root : 0;
 }
 
 QSize HandedWindow::Size() const
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XConnection();
     if (!connection) return {};
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    if (!geometry) return {};
-    const QSize size(geometry->width, geometry->height);
-    std::free(geometry);
-    return size;
+    const Freed<xcb_get_geometry_reply_t> geometry{
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr)};
+    if (!geometry.reply) return {};
+    return {geometry.reply->width, geometry.reply->height};
 }
 
 bool HandedWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

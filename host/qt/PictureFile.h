@@ -3,14 +3,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QImage>
 #include <QString>
 
-#include "toolkit/Controls.h"
-
-// The picture area as shown (the form's face before the first paint), as an
-// image of its own that later paints leave alone.
-QImage ShownPicture(const TImage& image, TColor face);
+#include "toolkit/Graphics.h"
 
 // verdigris-YYYY-MM-DD-HHMMSS.png (local time `now`) in the user's Pictures
 // folder, or in the home folder when that folder does not exist: saving a
@@ -19,4 +14,4 @@ QString DefaultPicturePath(const QDateTime& now);
 
 // Writes `picture` as PNG to `path`, whole or not at all. Throws
 // std::runtime_error with a message naming the file.
-void WritePng(const QImage& picture, const QString& path);
+void WritePng(const TBitmap& picture, const QString& path);

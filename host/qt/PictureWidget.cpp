@@ -1,7 +1,8 @@
 #include "host/qt/PictureWidget.h"
 
-#include <QImage>
 #include <QPainter>
+
+#include "host/qt/BitmapImage.h"
 
 PictureWidget::PictureWidget(const TImage& image, QWidget* parent) : QWidget(parent), image(image)
 {
@@ -18,12 +19,9 @@ void PictureWidget::paintEvent(QPaintEvent*)
 {
     const TBitmap* picture = image.Picture();
     if (!picture) return;  // the parent's face shows through
-    // Wraps the pixel buffer without copying. On a high-density screen the
-    // image is scaled to the logical rectangle without smoothing, so cells
-    // stay crisp squares.
-    QImage frame(reinterpret_cast<const uchar*>(picture->Scanline(0)), picture->Width(), picture->Height(),
-                 picture->Width() * 4, QImage::Format_RGB32);
+    // On a high-density screen the image is scaled to the logical rectangle
+    // without smoothing, so cells stay crisp squares.
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, picture->Width(), picture->Height()), frame);
+    painter.drawImage(QRect(0, 0, picture->Width(), picture->Height()), ImageOfBitmap(*picture));
 }

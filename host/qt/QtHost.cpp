@@ -69,13 +69,13 @@ QFont FontOf(const TFont& font)
 }  // namespace
 
 struct QtHost::Impl {
-    Impl(int& argc, char** argv) : app(argc, argv) {}
+    Impl(int& argc, char** argv) : app(argc, argv) { personsClock.start(); }
 
     QApplication app;
     TApplication* application = nullptr;
     std::map<const TForm*, QWidget*> windows;
     std::vector<std::pair<TImage*, PictureWidget*>> pictures;
-    QElapsedTimer sinceReportClosed;      // started when the person closes a report box
+    QElapsedTimer personsClock;           // started with the host
     ScaledPicture* scaledView = nullptr;  // full screen or the saver: the main form's picture
     bool startFullScreen = false;
     std::optional<SaverWindow> saver;
@@ -321,21 +321,15 @@ void QtHost::ShowErrorBox(const std::string& caption, const std::string& text, s
     if (impl->scaledView && impl->scaledView->isVisible()) parent = impl->scaledView;  // over the full screen
     auto* box = new QMessageBox(QMessageBox::Critical, QStringOf(caption), QStringOf(text), QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, [this, closed = std::move(closed)](int) {
-        impl->sinceReportClosed.start();
-        closed();
-    });
+    QObject::connect(box, &QMessageBox::finished, [closed = std::move(closed)](int) { closed(); });
     // open(), not exec(): a nested event loop inside a timer's tick would
     // re-enter handlers and stall that timer.
     box->open();
 }
 
-// A mode whose every tick fails would bring its report back the moment OK is
-// pressed, and the window, disabled under the box, could then never be used
-// to stop the mode or correct its text. So for a moment after OK, reports
-// are held back.
-bool QtHost::ReportsPaused() const
+// The saver's reports go to standard error, where nobody closes a box.
+std::optional<double> QtHost::PersonsClockMs() const
 {
-    constexpr qint64 kPauseAfterReportMs = 1000;
-    return impl->sinceReportClosed.isValid() && impl->sinceReportClosed.elapsed() < kPauseAfterReportMs;
+    if (impl->saver) return std::nullopt;
+    return static_cast<double>(impl->personsClock.elapsed());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "toolkit/Forms.h"
 
@@ -21,7 +22,7 @@ public:
     void AdoptForm(TApplication& application, TForm& form) override;
     void Run(TForm& mainForm) override;
     void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) override;
-    bool ReportsPaused() const override;
+    std::optional<double> PersonsClockMs() const override;
 
     // Full screen: only the picture, scaled crisp by a whole factor, on
     // black; called again, back to the designed window as it was. F11 in the

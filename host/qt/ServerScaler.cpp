@@ -1,25 +1,12 @@
 #include "host/qt/ServerScaler.h"
 
 #include <xcb/render.h>
-#include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <algorithm>
-#include <cstdlib>
+
+#include "host/qt/XConnection.h"
 
 namespace {
-
-xcb_connection_t* Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-template <class Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-};
 
 // The RENDER formats of the picture (depth 24, 0xRRGGBB in 32-bit pixels)
 // and of the window's visual.
@@ -91,7 +78,7 @@ struct ServerScaler::Impl {
 
 bool ServerScaler::Available()
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XConnection();
     if (!connection) return false;
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection, &xcb_render_id);
@@ -101,7 +88,7 @@ bool ServerScaler::Available()
 
 std::unique_ptr<ServerScaler> ServerScaler::For(unsigned long window)
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XConnection();
     if (!connection || !Available()) return nullptr;
     Freed<xcb_get_window_attributes_reply_t> attributes{
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr)};

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <stdexcept>
 
-#include "app/Unit1.h"
+#include "host/qt/BitmapImage.h"
 #include "host/qt/PictureFile.h"
 
 WindowExtras::WindowExtras(QWidget* window, QWidget* picture, const TImage& image, TColor face,
@@ -62,7 +62,7 @@ void WindowExtras::ShowMenu(const QPoint& where) const
 void WindowExtras::SavePicture()
 {
     // The picture of this moment, not of the moment the person picks a name.
-    const QImage shown = ShownPicture(image, face);
+    const TBitmap shown = PictureArea(image, face);
     const QString suggested = DefaultPicturePath(QDateTime::currentDateTime());
     auto* dialog = new QFileDialog(window, "Save picture");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -85,7 +85,11 @@ void WindowExtras::SavePicture()
     dialog->open();
 }
 
-void WindowExtras::CopyPicture() const { QGuiApplication::clipboard()->setImage(ShownPicture(image, face)); }
+void WindowExtras::CopyPicture() const
+{
+    const TBitmap shown = PictureArea(image, face);
+    QGuiApplication::clipboard()->setImage(ImageOfBitmap(shown).copy());
+}
 
 void WindowExtras::ShowAbout() const
 {
@@ -101,11 +105,15 @@ void WindowExtras::ShowAbout() const
 void AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl*, QWidget*>& widgets,
                      std::function<void()> fullScreen)
 {
-    auto* form1 = dynamic_cast<TForm1*>(&form);
-    if (!form1) return;
+    // The window with a picture gets the extras; its mode buttons are the
+    // buttons that run a timer, in the form's order.
+    const TImage* image = nullptr;
     std::vector<WindowExtras::ModeButton> modes;
-    for (const TForm1::Mode& mode : form1->Modes())
-        modes.push_back({qobject_cast<QAbstractButton*>(widgets.at(&mode.Button)), &mode.Timer});
-    new WindowExtras(window, widgets.at(&form1->Image1), form1->Image1, form.Layout().Color, std::move(modes),
-                     std::move(fullScreen));
+    for (TComponent* component : form.Components()) {
+        if (auto* picture = dynamic_cast<const TImage*>(component); picture && !image) image = picture;
+        if (auto* button = dynamic_cast<const TButton*>(component); button && button->ModeTimer())
+            modes.push_back({qobject_cast<QAbstractButton*>(widgets.at(button)), button->ModeTimer()});
+    }
+    if (!image) return;
+    new WindowExtras(window, widgets.at(image), *image, form.Layout().Color, std::move(modes), std::move(fullScreen));
 }

@@ -111,13 +111,7 @@ void WebHost::ShowErrorBox(const std::string& caption, const std::string& text, 
     verdigris_show_error(caption.c_str(), text.c_str());
 }
 
-// As on the desktop (see QtHost): for a moment after OK, reports are held
-// back, so that a mode whose every tick fails leaves the window usable.
-bool WebHost::ReportsPaused() const
-{
-    constexpr double kPauseAfterReportMs = 1000;
-    return reportClosedAt >= 0 && emscripten_get_now() - reportClosedAt < kPauseAfterReportMs;
-}
+std::optional<double> WebHost::PersonsClockMs() const { return emscripten_get_now(); }
 
 void WebHost::Clicked(int id)
 {
@@ -143,7 +137,6 @@ void WebHost::TimerFired(int id)
 void WebHost::ReportClosed()
 {
     if (!reportClosed) return;
-    reportClosedAt = emscripten_get_now();
     auto closed = std::move(reportClosed);
     reportClosed = nullptr;
     closed();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     // use must outlive it (RunVerdigris keeps the application until the end).
     void Run(TForm& mainForm) override;
     void ShowErrorBox(const std::string& caption, const std::string& text, std::function<void()> closed) override;
-    bool ReportsPaused() const override;
+    std::optional<double> PersonsClockMs() const override;
 
     // What the page reports: `id` numbers a component in adoption order.
     void Clicked(int id);
@@ -44,5 +45,4 @@ private:
     std::vector<TComponent*> components;
     std::vector<Picture> pictures;
     std::function<void()> reportClosed;
-    double reportClosedAt = -1;  // ms on the page's clock; negative: never
 };

@@ -50,6 +50,26 @@ TEST(ExceptionReport, CaptionIsTitleAndOneBoxAtATime)
     EXPECT_EQ(s.host.Reports().size(), 2u);
 }
 
+// A mode whose every tick fails: after each OK, the window has a second in
+// which no report comes back, to stop the mode or mend its text.
+TEST(ExceptionReport, HeldBackForASecondAfterAPersonClosesIt)
+{
+    Session s;
+    s.host.HoldReports(true);
+    s.host.WatchAsPerson(true);
+    s.host.Type(s.form->eMaxLength, "abc");
+    s.host.Click(s.form->Button3);
+    s.host.Advance(10);
+    ASSERT_EQ(s.host.Reports().size(), 1u);
+    s.host.Advance(5);
+    s.host.DismissReport();  // at 15; the ticks at 20 .. 1010 are dropped
+    s.host.Advance(1000 - 5 - 1);
+    EXPECT_EQ(s.host.Reports().size(), 1u);
+    EXPECT_TRUE(s.form->Enabled());
+    s.host.Advance(20);  // the tick at 1020 is shown
+    EXPECT_EQ(s.host.Reports().size(), 2u);
+}
+
 TEST(Timer, OnlyAChangedValueRestartsTheCountdown)
 {
     Session s;

@@ -75,22 +75,26 @@ TEST(Window, TimersStartDisabledWithTheirIntervals)
     }
 }
 
-// A host that shows which modes run trusts this pairing: each button starts
-// and stops its own timer and no other.
+// A host that shows which modes run trusts this pairing: each mode button,
+// found among the form's components, starts and stops its own timer and no
+// other; the other controls are no modes.
 TEST(Window, EachModeIsItsButtonAndTheTimerItSwitches)
 {
     Session s;
-    const std::array<TForm1::Mode, 4> modes = s.form->Modes();
+    std::vector<TButton*> modes;
+    for (TComponent* component : s.form->Components())
+        if (auto* button = dynamic_cast<TButton*>(component); button && button->ModeTimer()) modes.push_back(button);
     std::vector<std::string> captions;
     captions.reserve(modes.size());
-    for (const TForm1::Mode& mode : modes) captions.push_back(mode.Button.Caption());
+    for (const TButton* mode : modes) captions.push_back(mode->Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Start", "Flow toggle", "Frac", "Line"}));
-    for (const TForm1::Mode& mode : modes) {
-        SCOPED_TRACE(mode.Button.Caption());
-        s.host.Click(mode.Button);
-        for (const TForm1::Mode& other : modes) EXPECT_EQ(other.Timer.Enabled(), &other == &mode) << other.Timer.Name();
-        s.host.Click(mode.Button);
-        EXPECT_FALSE(mode.Timer.Enabled());
+    for (TButton* mode : modes) {
+        SCOPED_TRACE(mode->Caption());
+        s.host.Click(*mode);
+        for (const TButton* other : modes)
+            EXPECT_EQ(other->ModeTimer()->Enabled(), other == mode) << other->ModeTimer()->Name();
+        s.host.Click(*mode);
+        EXPECT_FALSE(mode->ModeTimer()->Enabled());
     }
 }
 

@@ -135,7 +135,7 @@ def read_png(path, folder):
 
 
 def check_saved(actions, folder):
-    """The files the window saved, against the replay's shots at the same points."""
+    """The files the window saved, against the replay's shots at the same points, byte for byte."""
     saves = [value for kind, value in actions if kind == "save"]
     pictures = os.path.join(folder, "Pictures")
     saved = sorted(name for name in os.listdir(pictures) if name.startswith("verdigris-") and name.endswith(".png"))
@@ -147,6 +147,10 @@ def check_saved(actions, folder):
         if window_picture != expected:
             wrong = differences(window_picture, expected) if window_picture[:2] == expected[:2] else "all"
             raise Failure(f"saved {name} differs from the replay's {replayed}: {len(wrong)} pixels")
+        # Not only the pixels: the very bytes, chunks and compression alike.
+        with open(os.path.join(pictures, name), "rb") as one, open(os.path.join(folder, replayed), "rb") as other:
+            if one.read() != other.read():
+                raise Failure(f"saved {name} has the replay's pixels but not the bytes of its {replayed}")
 
 
 def picture_area(window_box, env, folder):

@@ -2,7 +2,8 @@
 // and message of what it refuses, read before any display is opened.
 #include <gtest/gtest.h>
 
-#include "host/qt/CommandLine.h"
+#include "host/qt/DisplayCheck.h"
+#include "window/CommandLine.h"
 
 namespace {
 
@@ -126,14 +127,9 @@ TEST(CommandLine, QtsOwnOptionsPassThrough)
 
 TEST(CommandLine, TheDisplayIsCheckedOnlyForX)
 {
-    LaunchOptions offscreen;
-    offscreen.platform = "offscreen";
-    EXPECT_FALSE(DisplayCheck(offscreen).Problem());
+    EXPECT_FALSE(DisplayCheck("offscreen", "").Problem());
 
-    LaunchOptions unreachable;
-    unreachable.platform = "xcb";
-    unreachable.display = ":65000";  // no server listens there
-    const DisplayCheck check(unreachable);
+    const DisplayCheck check("xcb", ":65000");  // no server listens there
     ASSERT_TRUE(check.Problem());
     EXPECT_EQ(*check.Problem(), "verdigris: cannot open the display ':65000'; set DISPLAY or use verdigris-replay");
 }

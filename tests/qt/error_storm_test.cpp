@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "QtSession.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(FailingTicks, ErrorStorm,
                          testing::Values(Storm{"Frac with a walk length that is no integer", "Frac", 10, "abc", false,
                                                "'abc' is not a valid integer value."},
                                          Storm{"Line over a field decayed to zeros", "Line", 200, "0", true,
-                                               "Invalid floating point operation."}));
+                                               "Invalid floating point operation."}),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Keeping the picture: Ctrl+S saves it as PNG through a file dialog, under a
 // dated name in the Pictures folder; Ctrl+C copies it. Either way it is
-// exactly what verdigris-replay's `shot` writes after the same actions.
+// exactly what verdigris-replay's `shot` writes after the same actions, and
+// the saved file holds the very bytes `shot` writes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "QtSession.h"
+#include "host/qt/BitmapImage.h"
 #include "host/qt/PictureFile.h"
 #include "tools/replay/Replay.h"
 
@@ -45,6 +48,12 @@ QImage ReplayShot(const std::vector<Step>& steps, const QString& file)
     }
     replay.Run(*ParseLine("shot " + file.toStdString()));
     return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 // The first pixel where two images differ, for a failure message.
@@ -106,7 +115,7 @@ public:
         static_cast<QDialog*>(dialog)->accept();
     }
 
-    QImage Shown() const { return ShownPicture(form->Image1, clBtnFace); }
+    QImage Shown() const { return ImageOfBitmap(PictureArea(form->Image1, clBtnFace)).copy(); }
 
     bool active = false;
     QTemporaryDir scratch;
@@ -146,6 +155,7 @@ TEST_P(SavedPicture, IsTheReplayShotOfTheSameActions)
     // A name without the suffix gets it.
     SaveAs(dialog, scratch.filePath("kept"));
     EXPECT_TRUE(SameImage(QImage(scratch.filePath("kept.png")).convertToFormat(QImage::Format_RGB32), expected));
+    EXPECT_EQ(FileBytes(scratch.filePath("kept.png")), FileBytes(scratch.filePath("shot.png")));
     // Written whole, under its own name: nothing else is left beside it.
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), (QStringList{"kept.png", "shot.png"}));
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/CaseName.h"
 #include "tools/replay/Script.h"
 
 namespace fs = std::filesystem;
@@ -250,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Hostile{"HugeTickCount", "click Start\ntick Timer1 " + std::string(50, '9') + "\n", 2,
                             "is too large"},
                     Hostile{"HugeWait", "wait " + std::string(1000, '9') + "\n", 1, "is too large"},
-                    Hostile{"OnlyCarriageReturns", "click Start\rwait 10\r", 1, "no button or check box"}));
+                    Hostile{"OnlyCarriageReturns", "click Start\rwait 10\r", 1, "no button or check box"}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(HostileScriptFiles, AShotBeforeGarbageIsWholeAndNothingElseIsLeft)
 {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Session.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, ClickByNameOrCaption,
                                          ClickCase{"Button2", "Timer2"}, ClickCase{"Flow toggle", "Timer2"},
                                          ClickCase{"Button3", "Timer3"}, ClickCase{"Frac", "Timer3"},
                                          ClickCase{"Button4", "Timer4"}, ClickCase{"Line", "Timer4"},
-                                         ClickCase{"CBFlow", nullptr}, ClickCase{"Flow", nullptr}));
+                                         ClickCase{"CBFlow", nullptr}, ClickCase{"Flow", nullptr}),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(Replaying, UnknownControlsAreScriptErrorsNamingTheLine)
 {
@@ -135,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Stopped, the schedule keeps its last interval and starts afresh with it.
         Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 90000\n", true},
         Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 29999\n", true},
-        Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 30000\n", false}));
+        Timing{"click Flow toggle\nwait 2000\nclick Flow toggle\nwait 5\nclick Flow toggle\nwait 30000\n", false}),
+    [](const auto& info) { return CaseName(info.param.script); });
 
 // "Start" and "Frac" both tick every 10 ms on the same grid and the same
 // random source, so their order shows: at equal times the lower timer goes

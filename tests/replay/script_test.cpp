@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace {
 
 using Kind = Command::Kind;
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Parsed{"dump grids.txt", Kind::Dump, "grids.txt", 1, kPng},
                     Parsed{"record frames/run", Kind::Record, "frames/run", 1, kPng},
                     Parsed{"record  off ", Kind::RecordOff, "", 1, kPng},
-                    Parsed{"record ./off", Kind::Record, "./off", 1, kPng}));
+                    Parsed{"record ./off", Kind::Record, "./off", 1, kPng}),
+    [](const auto& info) { return CaseName(info.param.line); });
 
 TEST(SkippedLine, BlankOrComment)
 {
@@ -101,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Faulty{"tick Timer1 99999999999999999999", "too large"},
                     // A picture is PPM or PNG, by the file's ending.
                     Faulty{"shot a.jpg", "ends neither in .ppm nor in .png"}, Faulty{"shot a.PNG", "neither"},
-                    Faulty{"shot apng", "neither"}, Faulty{"shot a.png.txt", "neither"}));
+                    Faulty{"shot apng", "neither"}, Faulty{"shot a.png.txt", "neither"}),
+    [](const auto& info) { return CaseName(info.param.line); });
 
 }  // namespace

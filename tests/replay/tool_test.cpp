@@ -2,16 +2,19 @@
 // with their expected output, the pictures and dumps they write checked
 // against known facts of the program, and the script errors.
 #include <gtest/gtest.h>
+#include <spng.h>
 #include <sys/wait.h>
 
-#include <QImage>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
+
+#include "support/CaseName.h"
 
 namespace fs = std::filesystem;
 
@@ -121,16 +124,22 @@ Picture ReadPpm(const fs::path& path)
     return picture;
 }
 
+// Decoded to 8-bit RGB whatever the file's own colour type.
 Picture ReadPng(const fs::path& path)
 {
-    QImage image(QString::fromStdString(path.string()), "PNG");
-    EXPECT_FALSE(image.isNull()) << path;
-    Picture picture{image.width(), image.height(), {}};
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            QRgb pixel = image.pixel(x, y);
-            picture.pixels.push_back({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-        }
+    const std::string bytes = ReadFile(path);
+    const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(0), spng_ctx_free);
+    spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
+    spng_ihdr header{};
+    size_t size = 0;
+    if (spng_get_ihdr(context.get(), &header) || spng_decoded_image_size(context.get(), SPNG_FMT_RGB8, &size)) {
+        ADD_FAILURE() << path << " is not a PNG";
+        return {};
+    }
+    std::vector<unsigned char> rgb(size);
+    EXPECT_EQ(spng_decode_image(context.get(), rgb.data(), rgb.size(), SPNG_FMT_RGB8, 0), 0) << path;
+    Picture picture{static_cast<int>(header.width), static_cast<int>(header.height), {}};
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) picture.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
     return picture;
 }
 
@@ -172,7 +181,8 @@ TEST_P(ScriptInFolder, PrintsItsExpectedOutput)
 
 INSTANTIATE_TEST_SUITE_P(Replay, ScriptInFolder,
                          testing::Values("start_first_cells", "frac_first_cells", "unpainted", "shades", "overflow",
-                                         "conversion", "record", "record_failures", "record_blank"));
+                                         "conversion", "record", "record_failures", "record_blank"),
+                         [](const auto& info) { return CaseName(info.param); });
 
 TEST(ReplayScript, StartSeedsHundredths)
 {
@@ -356,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
                "click Start\nrecord no/such/folder\nwait 20\n",
                "script, line 3: cannot write 'no/such/folder-000001.png'",
                {}},
-        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}}));
+        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 // A write that fails part-way (here: past the file size limit) leaves neither
 // a part of the picture nor a temporary file, and the old file stays as it was.

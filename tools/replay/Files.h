@@ -7,20 +7,14 @@
 
 #include "app/FieldState.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/PictureFiles.h"
 #include "tools/replay/Script.h"
 
-// Whether this build writes PNG: Qt's image writer encodes it, and the
-// WebAssembly build goes without Qt.
-#if defined(VERDIGRIS_REPLAY_PNG)
-constexpr bool kWritesPng = true;
-#else
-constexpr bool kWritesPng = false;
-#endif
-
-// Throws ScriptError "COMMAND: ..." when this build writes no PNG.
+// Throws ScriptError "COMMAND: ..." when this build writes no PNG
+// (kWritesPng).
 void RequirePng(const std::string& command);
 
-// Binary PPM (P6, maxval 255) or PNG (see RequirePng).
+// Binary PPM or PNG (see RequirePng). Throws ScriptError.
 std::string EncodePicture(const TBitmap& picture, ImageFormat format);
 
 // One line per cell, columns outer and rows inner: "c r FieldA FieldB

@@ -33,23 +33,3 @@ extern const char kSaverModes[];
 // $XSCREENSAVER_WINDOW (empty when unset). Qt's own options (-platform,
 // -display, -style and the others that QApplication takes) pass through.
 std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& arguments, const QString& handedWindow);
-
-// Whether Qt can open its display, found out before Qt tries (Qt aborts when
-// it cannot). Only X is tried; another platform is left to Qt.
-class DisplayCheck {
-public:
-    explicit DisplayCheck(const LaunchOptions& options);
-    // Holds the connection until Qt has its own: an X server whose last
-    // client leaves resets itself, and refuses connections while it does.
-    ~DisplayCheck();
-    DisplayCheck(const DisplayCheck&) = delete;
-    DisplayCheck& operator=(const DisplayCheck&) = delete;
-
-    // The line to print when the display cannot be opened.
-    const std::optional<std::string>& Problem() const { return problem; }
-    void Release();
-
-private:
-    std::optional<std::string> problem;
-    struct xcb_connection_t* connection = nullptr;
-};

@@ -3,8 +3,9 @@
 #include <variant>
 
 #include "app/Entry.h"
-#include "host/qt/CommandLine.h"
+#include "host/qt/DisplayCheck.h"
 #include "host/qt/QtHost.h"
+#include "window/CommandLine.h"
 
 // An error that escapes start-up ends the program with the runtime's report,
 // which is what it should do.
@@ -19,7 +20,7 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         return exit->status;
     }
     const LaunchOptions& options = std::get<LaunchOptions>(parsed);
-    DisplayCheck display(options);
+    DisplayCheck display(options.platform, options.display);
     if (display.Problem()) {
         std::cerr << *display.Problem() << '\n';
         return 1;

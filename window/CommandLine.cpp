@@ -1,6 +1,4 @@
-#include "host/qt/CommandLine.h"
-
-#include <xcb/xcb.h>
+#include "window/CommandLine.h"
 
 #include <QCommandLineParser>
 
@@ -13,7 +11,7 @@ const char kHelp[] = R"(Usage: verdigris [OPTION]...
 Grows and animates fractal-looking textures in one window.
 
   --modes LIST    click these controls at start-up, in this order; LIST is
-                  any of flow, start, flow-toggle, frac, line, comma-separated
+                  any of %NAMES%, comma-separated
                   ("flow" checks the Flow box)
   --length N      type N (0 to 2147483647) into the walk-length box first
   --fullscreen    start in full screen; F11 switches, F11 or Esc leaves
@@ -36,6 +34,14 @@ const char* const kQtOptionsWithValue[] = {"platform",        "platformpluginpat
                                            "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
                                            "display",         "geometry",           "style",         "stylesheet"};
 const char* const kQtFlags[] = {"reverse", "widgetcount"};
+
+std::string Help()
+{
+    return QString(kHelp)
+        .replace("%NAMES%", QString::fromStdString(ModeNames()))
+        .replace("%MODES%", kSaverModes)
+        .toStdString();
+}
 
 LaunchExit Usage(const std::string& problem)
 {
@@ -67,7 +73,7 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     if (!parser.parse(arguments)) return Usage(parser.errorText().toStdString());
     if (!parser.positionalArguments().isEmpty())
         return Usage("unexpected argument '" + parser.positionalArguments().first().toStdString() + "'");
-    if (parser.isSet(help)) return LaunchExit{0, QString(kHelp).replace("%MODES%", kSaverModes).toStdString(), ""};
+    if (parser.isSet(help)) return LaunchExit{0, Help(), ""};
     if (parser.isSet(version)) return LaunchExit{0, "verdigris " VERDIGRIS_VERSION "\n", ""};
 
     LaunchOptions options;
@@ -104,32 +110,4 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     }
     options.saver = target;
     return options;
-}
-
-DisplayCheck::DisplayCheck(const LaunchOptions& options)
-{
-    const QString platform = options.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : options.platform;
-    if (!platform.isEmpty() && !platform.startsWith("xcb")) return;
-    // Left to choose, Qt may use Wayland; it falls back to X by itself.
-    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
-
-    const QString display = options.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : options.display;
-    const std::string tail = "; set DISPLAY or use verdigris-replay";
-    if (display.isEmpty()) {
-        problem = "verdigris: cannot open the display (DISPLAY is not set)" + tail;
-        return;
-    }
-    connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        Release();
-        problem = "verdigris: cannot open the display '" + display.toStdString() + "'" + tail;
-    }
-}
-
-DisplayCheck::~DisplayCheck() { Release(); }
-
-void DisplayCheck::Release()
-{
-    if (connection) xcb_disconnect(connection);
-    connection = nullptr;
 }
