@@ -14,10 +14,7 @@ struct UInt128 {
     constexpr UInt128(uint64_t high, uint64_t low) : high(high), low(low) {}
 
     friend constexpr bool operator==(UInt128 a, UInt128 b) = default;
-    friend constexpr bool operator<(UInt128 a, UInt128 b)
-    {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    }
+    friend constexpr bool operator<(UInt128 a, UInt128 b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
 
     friend constexpr UInt128 operator+(UInt128 a, UInt128 b)
     {
@@ -56,7 +53,8 @@ struct UInt128 {
         const uint64_t lowLow = aLow * bLow, highLow = aHigh * bLow, lowHigh = aLow * bHigh;
         // The middle column's sum and carries fit: each term is below 2^64 - 2^33.
         const uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFF) + (lowHigh & 0xFFFFFFFF);
-        return {aHigh * bHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32), middle << 32 | (lowLow & 0xFFFFFFFF)};
+        return {aHigh * bHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+                middle << 32 | (lowLow & 0xFFFFFFFF)};
     }
 
     // This times a 64-bit integer, modulo 2^128.

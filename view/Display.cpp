@@ -12,7 +12,7 @@
 
 #include "toolkit/CpuTargets.h"
 #include "toolkit/FloatMath.h"
-#include "toolkit/kernels/TwoLanes.h"
+#include "toolkit/kernels/Sse2.h"
 #include "view/kernels/PainterLanes.h"
 
 namespace {
@@ -36,23 +36,22 @@ TColor StrongerOf(double a, double b, double max, double range)
 // The extremes of a set do not depend on the order it is read in: the
 // only values that compare equal with different bits are +0 and -0, and
 // neither extreme ever takes -0 (it starts at +0 and moves only on a value
-// strictly beyond). So four running extremes, two per pair of lanes, each
-// kept by the same rule, give the scan's result: two_lanes::Max(v, m) is
-// v > m ? v : m, and two_lanes::Min(v, m) is v < m ? v : m, a NaN never
-// replacing an extreme.
+// strictly beyond). So four running extremes, two per SSE2 register, each
+// kept by the same rule, give the scan's result: _mm_max_pd(v, m) is
+// v > m ? v : m, and _mm_min_pd(v, m) is v < m ? v : m, on every target
+// (toolkit/kernels/Sse2.h), so a NaN never replaces an extreme.
 void ScanRange(FieldState& state)
 {
-    using namespace two_lanes;
-    Doubles2 max[2] = {All(0), All(0)}, min[2] = {All(0), All(0)};
+    __m128d max[2] = {_mm_setzero_pd(), _mm_setzero_pd()}, min[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
     double lastMax = 0, lastMin = 0;
     for (int32_t c = 0; c < state.Cols; ++c) {
         const double* column = state.FieldA[c];
         int32_t r = 0;
         for (; r + 4 <= state.Rows; r += 4) {
             for (int half = 0; half < 2; ++half) {
-                const Doubles2 v = Load(column + r + 2 * half);
-                max[half] = Max(v, max[half]);
-                min[half] = Min(v, min[half]);
+                __m128d v = _mm_loadu_pd(column + r + 2 * half);
+                max[half] = _mm_max_pd(v, max[half]);
+                min[half] = _mm_min_pd(v, min[half]);
             }
         }
         for (; r < state.Rows; ++r) {
@@ -61,8 +60,8 @@ void ScanRange(FieldState& state)
         }
     }
     double maxes[4], mins[4];
-    Store(maxes, max[0]), Store(maxes + 2, max[1]);
-    Store(mins, min[0]), Store(mins + 2, min[1]);
+    _mm_storeu_pd(maxes, max[0]), _mm_storeu_pd(maxes + 2, max[1]);
+    _mm_storeu_pd(mins, min[0]), _mm_storeu_pd(mins + 2, min[1]);
     state.MaxValue = lastMax;
     state.MinValue = lastMin;
     for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,6 @@
-// The neighbour step two cells at a time, in two lanes of doubles.
+// The neighbour step two cells at a time, in SSE2 lanes.
 //
-// Two cells of a column at once, rows r and r + 1 (lanes 0 and 1): their
+// Two cells of a column at once, rows r and r + 1 (SSE2 lanes 0 and 1): their
 // neighbours lie in rows r - 1 to r + 2 of the columns left and right, none
 // shared, so the two running sums are independent of each other.
 //
@@ -15,9 +15,8 @@
 // exact. Where the terms lie further apart, each sum is checked against its
 // own term instead. Pairs where any of this fails, or where a result overflows, are
 // left to StepCell, cell by cell. Each lane's arithmetic is IEEE double
-// arithmetic rounded to nearest, without fused multiply-adds, on every
-// target; the minimum and maximum are the ones toolkit/kernels/TwoLanes.h
-// spells out.
+// arithmetic rounded to nearest, without fused multiply-adds, and each
+// intrinsic gives x86's result on every target (toolkit/kernels/Sse2.h).
 
 #include "sim/kernels/NeighbourPairs.h"
 
@@ -26,21 +25,20 @@
 
 #include "sim/NeighbourSum.h"
 #include "toolkit/FloatMath.h"
-#include "toolkit/kernels/TwoLanes.h"
+#include "toolkit/kernels/Sse2.h"
 
 namespace {
 
-using namespace two_lanes;
-
 bool AllVelocitiesUnit(const FieldState& state)
 {
-    const Doubles2 one = All(1);
+    const __m128d sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1);
     for (int32_t c = 0; c < state.Cols; ++c) {
         const double* column = state.Velocity[c];
-        Masks2 unit = AllTrue();
+        __m128d unit = _mm_cmpeq_pd(one, one);
         int32_t r = 0;
-        for (; r + 2 <= state.Rows; r += 2) unit &= Abs(Load(column + r)) == one;
-        if (!Both(unit) || (r < state.Rows && std::fabs(column[r]) != 1)) return false;
+        for (; r + 2 <= state.Rows; r += 2)
+            unit = _mm_and_pd(unit, _mm_cmpeq_pd(_mm_andnot_pd(sign, _mm_loadu_pd(column + r)), one));
+        if (_mm_movemask_pd(unit) != 3 || (r < state.Rows && std::fabs(column[r]) != 1)) return false;
     }
     return true;
 }
@@ -53,8 +51,8 @@ template <bool flow>
 class ColumnPairs {
 public:
     ColumnPairs(const FieldState& state)
-        : ceiling(All(state.Ceiling)), bias(All(state.Bias)),
-          absBias(All(std::fabs(state.Bias)))
+        : ceiling(_mm_set1_pd(state.Ceiling)), bias(_mm_set1_pd(state.Bias)),
+          absBias(_mm_set1_pd(std::fabs(state.Bias)))
     {
     }
 
@@ -67,46 +65,47 @@ public:
         const double *aLeft = state.FieldA[left], *aRight = state.FieldA[right];
         double *vLeft = state.Velocity[left], *vRight = state.Velocity[right], *aHere = state.FieldA[c];
         int32_t r = 1;
-        Doubles2 a1 = Load(aLeft + r - 1), a3 = Load(aRight + r - 1);
-        Doubles2 v1 = Load(vLeft + r - 1), v3 = Load(vRight + r - 1);
+        __m128d a1 = _mm_loadu_pd(aLeft + r - 1), a3 = _mm_loadu_pd(aRight + r - 1);
+        __m128d v1 = _mm_loadu_pd(vLeft + r - 1), v3 = _mm_loadu_pd(vRight + r - 1);
         for (; r + 2 < rows; r += 2) {
-            Doubles2 a2 = Load(aLeft + r + 1), a4 = Load(aRight + r + 1);
-            Doubles2 v2 = Load(vLeft + r + 1), v4 = Load(vRight + r + 1);
-            Doubles2 s1, s2, s3, s4, result;
-            Exactness exactness = Pair(a1, a2, a3, a4, v1, v2, v3, v4, Load(aHere + r), s1, s2, s3, s4, result);
+            __m128d a2 = _mm_loadu_pd(aLeft + r + 1), a4 = _mm_loadu_pd(aRight + r + 1);
+            __m128d v2 = _mm_loadu_pd(vLeft + r + 1), v4 = _mm_loadu_pd(vRight + r + 1);
+            __m128d s1, s2, s3, s4, result;
+            Exactness exactness = Pair(a1, a2, a3, a4, v1, v2, v3, v4, _mm_loadu_pd(aHere + r), s1, s2, s3, s4, result);
             if (exactness == kAll) {
-                Store(vLeft + r - 1, Flip(v1, s1));
-                Store(vRight + r - 1, Flip(v3, s3));
-                Store(aHere + r, result);
+                _mm_storeu_pd(vLeft + r - 1, Flip(v1, s1));
+                _mm_storeu_pd(vRight + r - 1, Flip(v3, s3));
+                _mm_storeu_pd(aHere + r, result);
                 v1 = Flip(v2, s2), v3 = Flip(v4, s4);
             } else if (exactness == kSumsOnly) {
                 // The sums and reversals hold; each cell's new value takes the
                 // extended rule, cell r's reversals and value before cell r + 1's.
-                Store(vLeft + r - 1, v1);
-                Store(vRight + r - 1, v3);
-                const Doubles2 flipped[4] = {Flip(v1, s1), Flip(v2, s2), Flip(v3, s3), Flip(v4, s4)};
+                _mm_storeu_pd(vLeft + r - 1, v1);
+                _mm_storeu_pd(vRight + r - 1, v3);
+                const __m128d flipped[4] = {Flip(v1, s1), Flip(v2, s2), Flip(v3, s3), Flip(v4, s4)};
                 double* const targets[4] = {vLeft + r - 1, vLeft + r + 1, vRight + r - 1, vRight + r + 1};
                 double sums[2];
-                Store(sums, s4);
+                _mm_storeu_pd(sums, s4);
                 for (int lane = 0; lane < 2; ++lane) {
                     for (int term = 0; term < 4; ++term)
-                        targets[term][lane] = flipped[term][lane];
+                        targets[term][lane] = lane == 0 ? _mm_cvtsd_f64(flipped[term])
+                                                        : _mm_cvtsd_f64(_mm_unpackhi_pd(flipped[term], flipped[term]));
                     Extended amount = Extended(sums[lane]) * 0.25 + state.Bias;
                     aHere[r + lane] = StoreDouble(flow ? amount : aHere[r + lane] + amount);
                 }
                 v1 = flipped[1], v3 = flipped[3];
             } else {
-                Store(vLeft + r - 1, v1);
-                Store(vRight + r - 1, v3);
+                _mm_storeu_pd(vLeft + r - 1, v1);
+                _mm_storeu_pd(vRight + r - 1, v3);
                 bool flowing = flow;
                 StepCell(state, c, r, left, right, flowing);
                 StepCell(state, c, r + 1, left, right, flowing);
-                v1 = Load(vLeft + r + 1), v3 = Load(vRight + r + 1);
+                v1 = _mm_loadu_pd(vLeft + r + 1), v3 = _mm_loadu_pd(vRight + r + 1);
             }
             a1 = a2, a3 = a4;
         }
-        Store(vLeft + r - 1, v1);
-        Store(vRight + r - 1, v3);
+        _mm_storeu_pd(vLeft + r - 1, v1);
+        _mm_storeu_pd(vRight + r - 1, v3);
         return r;
     }
 
@@ -118,17 +117,17 @@ public:
         const int32_t up = r == 0 ? rows - 1 : r - 1, down = r == rows - 1 ? 0 : r + 1;
         double *aLeft = state.FieldA[left], *aRight = state.FieldA[right];
         double *vLeft = state.Velocity[left], *vRight = state.Velocity[right];
-        Doubles2 v1 = All(vLeft[up]), v2 = All(vLeft[down]);
-        Doubles2 v3 = All(vRight[up]), v4 = All(vRight[down]);
-        Doubles2 s1, s2, s3, s4, result;
-        if (Pair(All(aLeft[up]), All(aLeft[down]), All(aRight[up]), All(aRight[down]),
-                 v1, v2, v3, v4, All(state.FieldA[c][r]), s1, s2, s3, s4, result) != kAll)
+        __m128d v1 = _mm_set1_pd(vLeft[up]), v2 = _mm_set1_pd(vLeft[down]);
+        __m128d v3 = _mm_set1_pd(vRight[up]), v4 = _mm_set1_pd(vRight[down]);
+        __m128d s1, s2, s3, s4, result;
+        if (Pair(_mm_set1_pd(aLeft[up]), _mm_set1_pd(aLeft[down]), _mm_set1_pd(aRight[up]), _mm_set1_pd(aRight[down]),
+                 v1, v2, v3, v4, _mm_set1_pd(state.FieldA[c][r]), s1, s2, s3, s4, result) != kAll)
             return false;
-        vLeft[up] = Flip(v1, s1)[0];
-        vLeft[down] = Flip(v2, s2)[0];
-        vRight[up] = Flip(v3, s3)[0];
-        vRight[down] = Flip(v4, s4)[0];
-        state.FieldA[c][r] = result[0];
+        _mm_storel_pd(vLeft + up, Flip(v1, s1));
+        _mm_storel_pd(vLeft + down, Flip(v2, s2));
+        _mm_storel_pd(vRight + up, Flip(v3, s3));
+        _mm_storel_pd(vRight + down, Flip(v4, s4));
+        _mm_storel_pd(state.FieldA[c] + r, result);
         return true;
     }
 
@@ -138,65 +137,79 @@ private:
 
     // Inlined into both callers even where the build does not inline by
     // itself (-O2): a call per pair costs about a third of the step.
-    [[gnu::always_inline]] Exactness Pair(Doubles2 a1, Doubles2 a2, Doubles2 a3, Doubles2 a4, Doubles2 v1, Doubles2 v2,
-                                          Doubles2 v3, Doubles2 v4, Doubles2 old, Doubles2& s1, Doubles2& s2, Doubles2& s3,
-                                          Doubles2& s4, Doubles2& result) const
+    [[gnu::always_inline]] Exactness Pair(__m128d a1, __m128d a2, __m128d a3, __m128d a4, __m128d v1, __m128d v2,
+                                          __m128d v3, __m128d v4, __m128d old, __m128d& s1, __m128d& s2, __m128d& s3,
+                                          __m128d& s4, __m128d& result) const
     {
-        const Doubles2 zero = All(0);
+        const __m128d zero = _mm_setzero_pd();
         // Terms within a factor 2^9 of each other, not tiny, not huge.
-        Doubles2 lo = Min(Min(Abs(a1), Abs(a2)), Min(Abs(a3), Abs(a4)));
-        Doubles2 hi = Max(Max(Abs(a1), Abs(a2)), Max(Abs(a3), Abs(a4)));
-        Masks2 ok = (hi <= lo * 0x1p9) & (lo >= 0x1p-960) & (hi <= 0x1p1020);
+        __m128d lo = _mm_min_pd(_mm_min_pd(Abs(a1), Abs(a2)), _mm_min_pd(Abs(a3), Abs(a4)));
+        __m128d hi = _mm_max_pd(_mm_max_pd(Abs(a1), Abs(a2)), _mm_max_pd(Abs(a3), Abs(a4)));
+        __m128d ok =
+            _mm_and_pd(_mm_cmple_pd(hi, _mm_mul_pd(lo, _mm_set1_pd(0x1p9))),
+                       _mm_and_pd(_mm_cmpge_pd(lo, _mm_set1_pd(0x1p-960)), _mm_cmple_pd(hi, _mm_set1_pd(0x1p1020))));
 
-        Doubles2 t2 = v2 * a2, t3 = v3 * a3, t4 = v4 * a4;
-        s1 = zero + v1 * a1;
-        s2 = s1 + t2;
-        s3 = s2 + t3;
-        s4 = s3 + t4;
-        if (!Both(ok)) {
+        __m128d t2 = _mm_mul_pd(v2, a2), t3 = _mm_mul_pd(v3, a3), t4 = _mm_mul_pd(v4, a4);
+        s1 = _mm_add_pd(zero, _mm_mul_pd(v1, a1));
+        s2 = _mm_add_pd(s1, t2);
+        s3 = _mm_add_pd(s2, t3);
+        s4 = _mm_add_pd(s3, t4);
+        if (_mm_movemask_pd(ok) != 3) {
             // Terms far apart in size (a value near 0 among larger ones): each
             // sum is still exact when it and its term are near, or either is
             // 0, and the sums stay clear of the extremes.
-            auto exact = [&](Doubles2 sum, Doubles2 term) { return Near(sum, term) | (sum == zero) | (term == zero); };
-            Doubles2 largest = Max(Max(Abs(s2), Abs(s3)), Max(Abs(s4), hi));
-            ok = exact(s1, t2) & exact(s2, t3) & exact(s3, t4);
-            ok &= (largest <= 0x1p1020) & ((Abs(s4) >= 0x1p-1020) | (s4 == zero));
+            auto exact = [&](__m128d sum, __m128d term) {
+                return _mm_or_pd(Near(sum, term), _mm_or_pd(_mm_cmpeq_pd(sum, zero), _mm_cmpeq_pd(term, zero)));
+            };
+            __m128d largest = _mm_max_pd(_mm_max_pd(Abs(s2), Abs(s3)), _mm_max_pd(Abs(s4), hi));
+            ok = _mm_and_pd(_mm_and_pd(exact(s1, t2), exact(s2, t3)), exact(s3, t4));
+            ok = _mm_and_pd(
+                ok, _mm_and_pd(_mm_cmple_pd(largest, _mm_set1_pd(0x1p1020)),
+                               _mm_or_pd(_mm_cmpge_pd(Abs(s4), _mm_set1_pd(0x1p-1020)), _mm_cmpeq_pd(s4, zero))));
         }
-        if (!Both(ok)) return kNone;
-        Doubles2 quarter = s4 * 0.25;
+        if (_mm_movemask_pd(ok) != 3) return kNone;
+        __m128d quarter = _mm_mul_pd(s4, _mm_set1_pd(0.25));
 
         if constexpr (flow) {
             // Bias plus the quarter, exact in 64 bits when near, or when the quarter is 0.
-            ok &= Near(quarter, bias) | (quarter == zero);
-            result = quarter + bias;
+            ok = _mm_and_pd(ok, _mm_or_pd(Near(quarter, bias), _mm_cmpeq_pd(quarter, zero)));
+            result = _mm_add_pd(quarter, bias);
         } else {
             // The amount: the quarter alone when Bias is below half its
             // 64-bit ulp, or quarter plus Bias when that is exact in doubles.
-            Masks2 big = (Abs(quarter) >= absBias * 0x1p65) & (quarter != zero);
-            Doubles2 sum = quarter + bias;
-            Doubles2 back = sum - quarter;
-            Doubles2 error = (quarter - (sum - back)) + (bias - back);
-            Doubles2 amount = Select(big, quarter, sum);
-            ok &= big | (error == zero);
-            ok &= Near(old, amount) | (old == zero) | (amount == zero);
-            result = old + amount;
+            __m128d big = _mm_and_pd(_mm_cmpge_pd(Abs(quarter), _mm_mul_pd(absBias, _mm_set1_pd(0x1p65))),
+                                     _mm_cmpneq_pd(quarter, zero));
+            __m128d sum = _mm_add_pd(quarter, bias);
+            __m128d back = _mm_sub_pd(sum, quarter);
+            __m128d error = _mm_add_pd(_mm_sub_pd(quarter, _mm_sub_pd(sum, back)), _mm_sub_pd(bias, back));
+            __m128d amount = _mm_or_pd(_mm_and_pd(big, quarter), _mm_andnot_pd(big, sum));
+            ok = _mm_and_pd(ok, _mm_or_pd(big, _mm_cmpeq_pd(error, zero)));
+            ok = _mm_and_pd(
+                ok, _mm_or_pd(Near(old, amount), _mm_or_pd(_mm_cmpeq_pd(old, zero), _mm_cmpeq_pd(amount, zero))));
+            result = _mm_add_pd(old, amount);
         }
-        ok &= Abs(result) <= DBL_MAX;  // no overflow
-        return Both(ok) ? kAll : kSumsOnly;
+        ok = _mm_and_pd(ok, _mm_cmple_pd(Abs(result), _mm_set1_pd(DBL_MAX)));  // no overflow
+        return _mm_movemask_pd(ok) == 3 ? kAll : kSumsOnly;
     }
 
+    static __m128d Abs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+
     // |a| and |b| within 2^10 of each other: exponents at most 10 apart.
-    static Masks2 Near(Doubles2 a, Doubles2 b) { return (Abs(a) <= Abs(b) * 0x1p10) & (Abs(b) <= Abs(a) * 0x1p10); }
+    static __m128d Near(__m128d a, __m128d b)
+    {
+        const __m128d k = _mm_set1_pd(0x1p10);
+        return _mm_and_pd(_mm_cmple_pd(Abs(a), _mm_mul_pd(Abs(b), k)), _mm_cmple_pd(Abs(b), _mm_mul_pd(Abs(a), k)));
+    }
 
     // Reverses the velocity where the sum left [0, Ceiling]. The sums are
     // never -0 (0 + -0 is +0), so below 0 is the sign bit.
-    Doubles2 Flip(Doubles2 v, Doubles2 sum) const
+    __m128d Flip(__m128d v, __m128d sum) const
     {
-        const Masks2 out = (ceiling < sum) | Bits(sum);
-        return FromBits(Bits(v) ^ (out & INT64_MIN));
+        __m128d out = _mm_or_pd(_mm_cmplt_pd(ceiling, sum), sum);
+        return _mm_xor_pd(v, _mm_and_pd(out, _mm_set1_pd(-0.0)));
     }
 
-    Doubles2 ceiling, bias, absBias;
+    __m128d ceiling, bias, absBias;
 };
 
 // Each a whole step, kept out of line: inlined into StepNeighbourPairs, the

@@ -1,11 +1,11 @@
 // The two-halves 128-bit integers against the compiler's own, where it has
 // one: random operands of every size, with the carries, borrows, shifts
 // across the halves and division corrections they bring.
+#include "toolkit/UInt128.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
-
-#include "toolkit/UInt128.h"
 
 namespace {
 

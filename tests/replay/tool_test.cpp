@@ -83,8 +83,8 @@ ToolRun RunTool(const std::string& arguments, const std::string& input = "", con
 {
     const fs::path dir = FreshFolder();
     std::ofstream(dir / "input", std::ios::binary) << input;
-    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + Quoted(REPLAY_TOOL) +
-                                " " + arguments + " <../input >../out 2>../err";
+    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + REPLAY_EMULATOR " " +
+                                Quoted(REPLAY_TOOL) + " " + arguments + " <../input >../out 2>../err";
     const int wait = std::system(("sh -c " + Quoted(command)).c_str());
     ToolRun run;
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
