@@ -69,15 +69,20 @@ native=${VERDIGRIS_BUILD_DIR:-build}
 
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$arch.cmake" -DVERDIGRIS_WINDOW=OFF \
   -DVERDIGRIS_WERROR=ON "${sysroot[@]}" >/dev/null
+start=$SECONDS
 cmake --build "$cross" -j"$jobs"
+echo "check-arch: $arch built in $((SECONDS - start)) s"
 
 # The suites under the emulator (CMake runs each test through it).
 long='HeadingMove\.|HeadingTurn\.|Soak\.'
-ctest --test-dir "$cross" --output-on-failure -j"$jobs" -E "$long" --timeout 900
+start=$SECONDS
+ctest --test-dir "$cross" --output-on-failure --no-tests=error -j"$jobs" -E "$long" --timeout 900
+echo "check-arch: $arch suites under $qemu in $((SECONDS - start)) s"
+start=$SECONDS
 
 emulator="$qemu -L /usr/$triplet"
 [ ${#sysroot[@]} -eq 0 ] ||
   emulator+=" -E LD_LIBRARY_PATH=$PWD/$cross-sysroot/usr/lib/$triplet:$PWD/$cross-sysroot/lib/$triplet"
 tests/replay/compare_builds.py "$native/tools/replay/verdigris-replay" "$cross/tools/replay/verdigris-replay" \
   --random "${VERDIGRIS_ARCH_RANDOM:-100}" --other-emulator "$emulator"
-echo "check-arch: $arch passed"
+echo "check-arch: $arch output compared in $((SECONDS - start)) s; $arch passed"

@@ -148,7 +148,8 @@ private:
     {
         if (count <= 0) return value;
         if (count >= 128) return Wide{value != Wide{} ? 1u : 0u};
-        return value >> count | Wide{value << (128 - count) != Wide{} ? 1u : 0u};
+        const bool lost = (value << (128 - count)) != Wide{};
+        return value >> count | Wide{lost ? 1u : 0u};
     }
 
     // Rounds sign * significand * 2^(exponent - kBias - 127) to the format:

@@ -604,10 +604,7 @@ float Step(float f, int64_t offset)
 }
 
 // The nearest float to k * pi / 6, stepped by `offset` floats.
-float NearBoundary(int64_t k, int offset)
-{
-    return Step(static_cast<float>(Extended(k) * kPi / 6), offset);
-}
+float NearBoundary(int64_t k, int offset) { return Step(static_cast<float>(Extended(k) * kPi / 6), offset); }
 
 // The move is decided by the heading's 30-degree sector where that is safe;
 // these sweeps show it matches the long double cosine and sine.

@@ -221,7 +221,9 @@ TEST(ReplayScript, TheFaceShowsUntilTheFirstPaint)
     EXPECT_EQ(ReadPpm(run.dir / "still-face.ppm"), face);
     for (const Cell& cell : ReadDump(run.dir / "zeros.txt"))
         ASSERT_TRUE(cell.a == 0 && cell.b == 0 && cell.velocity == 0);
-    EXPECT_EQ(Lines(ReadFile(run.dir / "zeros.txt"))[77], "1 1 0 0 0");
+    const std::vector<std::string> zeros = Lines(ReadFile(run.dir / "zeros.txt"));
+    ASSERT_GT(zeros.size(), 77u) << run.err;
+    EXPECT_EQ(zeros[77], "1 1 0 0 0");
 }
 
 // Tenths with a largest value of 0.9, stretched from 0 to 0.9: 0 is black,
@@ -266,6 +268,7 @@ TEST(ReplayScript, TheOverflowingTickRepaintsNothing)
 {
     const ToolRun run = RunScriptFile("overflow");
     const Picture before = ReadPpm(run.dir / "before.ppm");
+    ASSERT_EQ(before.pixels.size(), 601u * 457) << run.err;
     EXPECT_NE(before.At(300, 200), (Rgb{240, 240, 240}));  // painted by the 845 good ticks
     EXPECT_EQ(ReadPpm(run.dir / "after.ppm"), before);
 }
