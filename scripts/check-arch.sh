@@ -29,9 +29,10 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-# The compiler and the emulator are the build machine's packages.
+# The compiler, the emulator and SIMDe's headers are the build machine's
+# packages.
 missing=()
-for package in "g++-$triplet" qemu-user python3; do installed "$package" || missing+=("$package"); done
+for package in "g++-$triplet" qemu-user libsimde-dev python3; do installed "$package" || missing+=("$package"); done
 libraries=("libgtest-dev:$arch" "libspng-dev:$arch")
 for package in "${libraries[@]}"; do installed "$package" || missing+=("$package"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -39,7 +40,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "g++-$triplet" qemu-user python3
+    "g++-$triplet" qemu-user libsimde-dev python3
 fi
 
 # The target's libraries beside the build machine's (multiarch), or, where

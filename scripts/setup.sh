@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config libspng-dev
   qt6-base-dev libgl-dev libxcb1-dev libxcb-render0-dev
-  googletest libgtest-dev libbenchmark-dev libsimde-dev
+  googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick fonts-dejavu-core
   dpkg-dev file desktop-file-utils libxml2-utils groff-base
   xscreensaver
