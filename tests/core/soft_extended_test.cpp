@@ -13,28 +13,23 @@
 
 namespace {
 
+class AgainstX87 : public testing::TestWithParam<differential::Operation> {};
+
+INSTANTIATE_TEST_SUITE_P(Operations, AgainstX87, testing::ValuesIn(differential::kOperations),
+                         [](const auto& info) { return std::string(differential::NameOf(info.param)); });
+
+#if VERDIGRIS_X87_REFERENCE
+
 using differential::Of;
 using differential::Outcome;
 using differential::X87;
 using S = SoftExtended;
-
-// Where long double is not the x87 format there is nothing to compare with.
-#define SKIP_WITHOUT_X87() \
-    if (!differential::kHaveX87) GTEST_SKIP() << "long double is not the x87 format on this target"
-
-class AgainstX87 : public testing::TestWithParam<differential::Operation> {
-protected:
-    void SetUp() override { SKIP_WITHOUT_X87(); }
-};
 
 TEST_P(AgainstX87, GeneratedCasesGiveTheSameValueOrFault)
 {
     const auto mismatch = differential::FirstMismatch(GetParam(), 16, 2'000'000);
     EXPECT_FALSE(mismatch) << *mismatch;
 }
-
-INSTANTIATE_TEST_SUITE_P(Operations, AgainstX87, testing::ValuesIn(differential::kOperations),
-                         [](const auto& info) { return std::string(differential::NameOf(info.param)); });
 
 template <class X>
 Outcome Stored(X x)
@@ -49,7 +44,6 @@ struct HardCase {
 
 TEST(AgainstX87, HardCases)
 {
-    SKIP_WITHOUT_X87();
     const S tiny = S::FromBits(0, 1), largest = S::FromBits(0x7FFE, ~uint64_t{0});
     const X87 x87Tiny = differential::ToX87(tiny), x87Largest = differential::ToX87(largest);
     const HardCase cases[] = {
@@ -87,7 +81,6 @@ TEST(AgainstX87, HardCases)
 // The constants of the rules, bit for bit.
 TEST(AgainstX87, TheRulesConstants)
 {
-    SKIP_WITHOUT_X87();
     const S pi = std::numbers::pi_v<S>;
     const X87 x87Pi = std::numbers::pi_v<X87>;
     EXPECT_EQ(Of(pi), Of(x87Pi));
@@ -121,7 +114,6 @@ void ExpectSameSteps(float angle)
 // Every 509th float bit pattern (the full sweep is bench/heading_steps).
 TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats)
 {
-    SKIP_WITHOUT_X87();
     for (uint64_t bits = 0; bits < uint64_t{1} << 32; bits += 509)
         ExpectSameSteps(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
 }
@@ -129,7 +121,6 @@ TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats)
 // Next to the multiples of 30 degrees, where the steps change.
 TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries)
 {
-    SKIP_WITHOUT_X87();
     for (int64_t k = -100000; k <= 100000; ++k) {
         const float nearest = static_cast<float>(k * std::numbers::pi_v<X87> / 6);
         float below = nearest, above = nearest;
@@ -138,5 +129,18 @@ TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries)
     }
     for (float angle : {0.0f, -0.0f, INFINITY, -INFINITY, NAN, FLT_MAX, -FLT_MAX, FLT_TRUE_MIN}) ExpectSameSteps(angle);
 }
+
+#else
+
+// Where long double is not the x87 format there is nothing to compare with:
+// the same checks, by the same names, skip.
+constexpr const char* kNoX87 = "long double is not the x87 format on this target";
+TEST_P(AgainstX87, GeneratedCasesGiveTheSameValueOrFault) { GTEST_SKIP() << kNoX87; }
+TEST(AgainstX87, HardCases) { GTEST_SKIP() << kNoX87; }
+TEST(AgainstX87, TheRulesConstants) { GTEST_SKIP() << kNoX87; }
+TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats) { GTEST_SKIP() << kNoX87; }
+TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries) { GTEST_SKIP() << kNoX87; }
+
+#endif  // VERDIGRIS_X87_REFERENCE
 
 }  // namespace
