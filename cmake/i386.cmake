@@ -2,6 +2,7 @@
 # installs the compiler, qemu-user and the libraries).
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(VERDIGRIS_TRIPLET i686-linux-gnu)
+set(VERDIGRIS_MULTIARCH i386-linux-gnu)
 set(VERDIGRIS_QEMU qemu-i386)
 include(${CMAKE_CURRENT_LIST_DIR}/DebianCross.cmake)
 

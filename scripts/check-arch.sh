@@ -21,9 +21,10 @@ case "$arch" in
   armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm ;;
   ppc64el) triplet=powerpc64le-linux-gnu qemu=qemu-ppc64le ;;
   s390x) triplet=s390x-linux-gnu qemu=qemu-s390x ;;
-  i386) triplet=i686-linux-gnu qemu=qemu-i386 ;;
+  i386) triplet=i686-linux-gnu qemu=qemu-i386 multiarch=i386-linux-gnu ;;
   *) echo "check-arch: unknown architecture $arch" >&2; exit 2 ;;
 esac
+multiarch=${multiarch:-$triplet}  # the library folders' name
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -81,9 +82,10 @@ ctest --test-dir "$cross" --output-on-failure --no-tests=error -j"$jobs" -E "$lo
 echo "check-arch: $arch suites under $qemu in $((SECONDS - start)) s"
 start=$SECONDS
 
-emulator="$qemu -L /usr/$triplet"
-[ ${#sysroot[@]} -eq 0 ] ||
-  emulator+=" -E LD_LIBRARY_PATH=$PWD/$cross-sysroot/usr/lib/$triplet:$PWD/$cross-sysroot/lib/$triplet"
+# As the toolchain file runs the target's programs.
+libraries=/usr/$triplet/lib
+[ ${#sysroot[@]} -eq 0 ] || libraries+=":$PWD/$cross-sysroot/usr/lib/$multiarch:$PWD/$cross-sysroot/lib/$multiarch"
+emulator="$qemu -L /usr/$triplet -E LD_LIBRARY_PATH=$libraries"
 tests/replay/compare_builds.py "$native/tools/replay/verdigris-replay" "$cross/tools/replay/verdigris-replay" \
   --random "${VERDIGRIS_ARCH_RANDOM:-100}" --other-emulator "$emulator"
 echo "check-arch: $arch output compared in $((SECONDS - start)) s; $arch passed"
