@@ -89,10 +89,7 @@ public:
     {
         return !a.IsNaN() && !b.IsNaN() && !Below(a, b) && !Below(b, a);
     }
-    friend constexpr bool operator<(SoftExtended a, SoftExtended b)
-    {
-        return !a.IsNaN() && !b.IsNaN() && Below(a, b);
-    }
+    friend constexpr bool operator<(SoftExtended a, SoftExtended b) { return !a.IsNaN() && !b.IsNaN() && Below(a, b); }
     friend constexpr bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
     friend constexpr bool operator<=(SoftExtended a, SoftExtended b) { return a < b || a == b; }
     friend constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }

@@ -121,7 +121,8 @@ private:
 // stops the painting at its cell: the cells before it are painted, the
 // brush keeps the last colour set, and the error goes on.
 template <class Group, class ExactColour>
-void PaintInterior(const FieldState& state, TCanvas& canvas, bool allByRule, const Group& group, ExactColour exactColour)
+void PaintInterior(const FieldState& state, TCanvas& canvas, bool allByRule, const Group& group,
+                   ExactColour exactColour)
 {
     const int32_t cols = state.Cols - 2, rows = state.Rows - 2;
     if (cols <= 0 || rows <= 0) return;
