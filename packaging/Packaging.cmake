@@ -6,8 +6,7 @@ include(GNUInstallDirs)
 
 set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 set(packaging_build_dir ${CMAKE_BINARY_DIR}/packaging)
-# The AppStream id, which also names the desktop entry and the icon.
-set(app_id org.example.verdigris)
+set(app_id ${VERDIGRIS_APP_ID})
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/verdigris)
 
 set(programs verdigris)

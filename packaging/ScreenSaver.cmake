@@ -2,7 +2,9 @@
 # Debian's XScreenSaver looks for its modes, and the settings file that
 # xscreensaver-settings reads to offer the modes and the walk length.
 # XScreenSaver runs it as "verdigris --saver --root ..." (see verdigris.xml)
-# with the window to draw in named by $XSCREENSAVER_WINDOW.
+# with the window to draw in named by $XSCREENSAVER_WINDOW. Neither file
+# lists it in XScreenSaver: only the "programs" setting does, which is
+# XScreenSaver's system-wide file or the user's ~/.xscreensaver (README).
 set(VERDIGRIS_SAVER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
     CACHE STRING "Where XScreenSaver finds its display modes, under the prefix")
 set(VERDIGRIS_SAVER_CONFIG_DIR ${CMAKE_INSTALL_DATADIR}/xscreensaver/config

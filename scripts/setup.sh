@@ -7,13 +7,14 @@ packages=(
   build-essential cmake pkg-config libspng-dev
   qt6-base-dev libgl-dev libxcb1-dev libxcb-render0-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick fonts-dejavu-core
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils tigervnc-standalone-server imagemagick fonts-dejavu-core
   dpkg-dev file desktop-file-utils libxml2-utils groff-base
   xscreensaver
+  sway swayidle grim wtype qt6-wayland weston
   lintian devscripts appstream
   clang-format clang-tidy
   emscripten nodejs python3
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver
 )
 
 missing=()

@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
-// Writes `bytes` to `path` whole or not at all: into a new file beside it,
-// then renamed over it. Throws std::runtime_error with a message of the form
-// "cannot write 'PATH': WHAT: REASON".
+// Writes `bytes` to `path` whole or not at all, even across a power cut:
+// into a new hidden file beside it (.verdigris-PID-N.tmp), synced, renamed
+// over it, and the folder synced. Such a file left by a run killed while
+// writing is removed by the next write into its folder. Throws
+// std::runtime_error with a message of the form "cannot write 'PATH': WHAT:
+// REASON", PATH's control characters as \xHH; a PATH holding a NUL is
+// refused.
 void WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -1,6 +1,9 @@
 #include "window/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include "toolkit/Printable.h"
 
 const char kSaverModes[] = "flow,start,flow-toggle,line";
 
@@ -13,7 +16,8 @@ Grows and animates fractal-looking textures in one window.
   --modes LIST    click these controls at start-up, in this order; LIST is
                   any of %NAMES%, comma-separated
                   ("flow" checks the Flow box)
-  --length N      type N (0 to 2147483647) into the walk-length box first
+  --length N      type N (0 to 2147483647) into the walk-length box first;
+                  Line walks N steps every tick, so a huge N makes ticks long
   --fullscreen    start in full screen; F11 switches, F11 or Esc leaves
   --saver         run as a screen saver: only the picture, in the window
                   named by $XSCREENSAVER_WINDOW or --window-id, or on the
@@ -21,11 +25,16 @@ Grows and animates fractal-looking textures in one window.
                   to standard error; default modes: %MODES%
   --window-id ID  the saver draws in X window ID (implies --saver)
   --root          the saver draws on the root window (implies --saver)
+  --fps           draw the frame rate on the picture (full screen, saver)
+  --speed X       run the timers X times as fast (0.1 to 10, default 1);
+                  the picture after each tick is the same at any speed
   --help          print this help and exit
   --version       print the version and exit
 
 Qt's own options, such as -platform and -display, apply as for any Qt program.
-Exit status: 0; 1 when the display cannot be opened; 2 for a bad option.
+Exit status: 0; 1 when the display cannot be opened, when the window given to
+the saver is not there or when standard output or standard error cannot be
+written; 2 for a bad option.
 )";
 
 // QApplication's options and their values: accepted here and left in the
@@ -45,15 +54,33 @@ std::string Help()
 
 LaunchExit Usage(const std::string& problem)
 {
-    return {2, "", "verdigris: " + problem + "\nTry 'verdigris --help'.\n"};
+    return {2, "", "verdigris: " + Printable(problem) + "\nTry 'verdigris --help'.\n"};
 }
 
+// A plain decimal number from 0.1 to 10 ("2", "0.5").
+std::optional<double> Speed(const QString& text)
+{
+    static const QRegularExpression decimal(R"(^\d+(\.\d+)?$)");
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    const double value = text.toDouble();
+    if (value < 0.1 || value > 10) return std::nullopt;
+    return value;
+}
+
+// An X window id as --length takes a number, strictly: decimal digits with no
+// leading zero, or 0x and hexadecimal digits as XScreenSaver writes it;
+// no sign, no spaces, no octal.
 std::optional<unsigned long> WindowId(const QString& text)
 {
-    bool ok = false;
-    const unsigned long id = text.toULong(&ok, 0);  // decimal, or 0x... as XScreenSaver writes it
-    if (!ok || id == 0 || id > 0xFFFFFFFFul) return std::nullopt;
-    return id;
+    const bool hex = text.startsWith("0x") || text.startsWith("0X");
+    const QString digits = hex ? text.mid(2) : text;
+    const QString allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.isEmpty() || digits.size() > 10 || (!hex && digits.startsWith('0'))) return std::nullopt;
+    for (const QChar digit : digits)
+        if (!allowed.contains(digit)) return std::nullopt;
+    const unsigned long long id = digits.toULongLong(nullptr, hex ? 16 : 10);
+    if (id == 0 || id > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<unsigned long>(id);
 }
 
 }  // namespace
@@ -64,9 +91,9 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     // -root and --root alike, as display modes are usually called.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption modes("modes", "", "LIST"), length("length", "", "N"), fullScreen("fullscreen"),
-        saver("saver"), windowId("window-id", "", "ID"), root("root"), help(QStringList{"h", "help"}),
-        version("version");
-    parser.addOptions({modes, length, fullScreen, saver, windowId, root, help, version});
+        saver("saver"), windowId("window-id", "", "ID"), root("root"), fps("fps"), speed("speed", "", "X"),
+        help(QStringList{"h", "help"}), version("version");
+    parser.addOptions({modes, length, fullScreen, saver, windowId, root, fps, speed, help, version});
     for (const char* name : kQtOptionsWithValue) parser.addOption(QCommandLineOption(name, "", "VALUE"));
     for (const char* name : kQtFlags) parser.addOption(QCommandLineOption(name));
 
@@ -80,6 +107,12 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     options.platform = parser.value("platform");
     options.display = parser.value("display");
     options.fullScreen = parser.isSet(fullScreen);
+    options.showFrameRate = parser.isSet(fps);
+    if (parser.isSet(speed)) {
+        const std::optional<double> pace = Speed(parser.value(speed));
+        if (!pace) return Usage("bad speed '" + parser.value(speed).toStdString() + "' (a number from 0.1 to 10)");
+        options.speed = *pace;
+    }
     const bool asSaver = parser.isSet(saver) || parser.isSet(windowId) || parser.isSet(root);
     try {
         if (parser.isSet(length)) options.actions.length = ParseLength(parser.value(length).toStdString());
@@ -100,14 +133,15 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     if (parser.isSet(windowId)) {
         const std::optional<unsigned long> id = WindowId(parser.value(windowId));
         if (!id) return Usage("bad window id '" + parser.value(windowId).toStdString() + "'");
-        target = {SaverWindow::Kind::Handed, *id};
+        target = {SaverWindow::Kind::Handed, *id, {}};
     } else if (!handedWindow.isEmpty()) {
         const std::optional<unsigned long> id = WindowId(handedWindow);
         if (!id) return Usage("bad window id '" + handedWindow.toStdString() + "' in XSCREENSAVER_WINDOW");
-        target = {SaverWindow::Kind::Handed, *id};
+        target = {SaverWindow::Kind::Handed, *id, {}};
     } else if (parser.isSet(root)) {
-        target = {SaverWindow::Kind::Root, 0};
+        target = {SaverWindow::Kind::Root, 0, {}};
     }
+    target.display = options.display.toLocal8Bit().toStdString();
     options.saver = target;
     return options;
 }

@@ -13,6 +13,8 @@
 struct LaunchOptions {
     StartupActions actions;
     bool fullScreen = false;
+    bool showFrameRate = false;        // --fps
+    double speed = 1;                  // the timers' pace, --speed
     std::optional<SaverWindow> saver;  // set: run as a screen saver
     // Qt's -platform and -display, when given.
     QString platform, display;

@@ -1,6 +1,7 @@
 #include "host/qt/HandedWindow.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 
 #include "host/qt/XConnection.h"
 
@@ -10,10 +11,11 @@ HandedWindow::HandedWindow(unsigned long id) : id(id)
     if (!connection) return;
     // Our client's event mask on that window is ours alone; keep what Qt
     // may already have selected there (it does on the root window).
-    uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     const Freed<xcb_get_window_attributes_reply_t> attributes{
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr)};
-    if (attributes.reply) mask |= attributes.reply->your_event_mask;
+    if (!attributes.reply) return;  // no window of that id: a pixmap's, or none
+    isWindow = true;
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | attributes.reply->your_event_mask;
     xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -24,10 +26,19 @@ HandedWindow::~HandedWindow()
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-unsigned long HandedWindow::Root()
+unsigned long HandedWindow::Root(const std::string& display)
 {
     xcb_connection_t* connection = XConnection();
-    return connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root : 0;
+    if (!connection) return 0;
+    char* host = nullptr;
+    int number = 0, screen = 0;
+    if (xcb_parse_display(display.empty() ? nullptr : display.c_str(), &host, &number, &screen))
+        std::free(host);
+    else
+        screen = 0;
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; roots.rem > 0 && screen > 0; --screen) xcb_screen_next(&roots);
+    return roots.rem > 0 ? roots.data->root : 0;
 }
 
 QSize HandedWindow::Size() const
@@ -44,15 +55,8 @@ bool HandedWindow::nativeEventFilter(const QByteArray& eventType, void* message,
 {
     if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    switch (event->response_type & 0x7F) {
-    case XCB_DESTROY_NOTIFY:
-        if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == id && OnDestroyed) OnDestroyed();
-        break;
-    case XCB_CONFIGURE_NOTIFY: {
-        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        if (configure->window == id && OnResized) OnResized(QSize(configure->width, configure->height));
-        break;
-    }
-    }
+    if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
+    auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+    if (configure->window == id && OnResized) OnResized(QSize(configure->width, configure->height));
     return false;
 }

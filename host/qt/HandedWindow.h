@@ -1,10 +1,12 @@
 // The X window that a screen saver's host (XScreenSaver) hands over to draw
-// in: its size, and word when it is resized or destroyed.
+// in: its size, and word when it is resized (DestroyWatch.h ends the saver
+// when it is destroyed).
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 #include <QSize>
 #include <functional>
+#include <string>
 
 class HandedWindow : public QAbstractNativeEventFilter {
 public:
@@ -12,17 +14,22 @@ public:
     explicit HandedWindow(unsigned long id);
     ~HandedWindow() override;
 
-    // The root window of the application's X screen.
-    static unsigned long Root();
+    // The root window of the X screen that `display` names (":0.1" is
+    // screen 1; screen 0 when it names none; empty: $DISPLAY), as Qt's
+    // connection chose it.
+    static unsigned long Root(const std::string& display);
 
     unsigned long Id() const { return id; }
+    // Whether the id names a window: any other drawable (a pixmap) or none
+    // at all cannot show the picture.
+    bool IsWindow() const { return isWindow; }
     QSize Size() const;
 
     std::function<void(QSize)> OnResized;
-    std::function<void()> OnDestroyed;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     unsigned long id;
+    bool isWindow = false;
 };

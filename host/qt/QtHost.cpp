@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <set>
 #include <vector>
 
+#include "host/qt/DestroyWatch.h"
 #include "host/qt/HandedWindow.h"
 #include "host/qt/PictureWidget.h"
 #include "host/qt/ScaledPicture.h"
@@ -78,9 +80,12 @@ struct QtHost::Impl {
     QElapsedTimer personsClock;           // started with the host
     ScaledPicture* scaledView = nullptr;  // full screen or the saver: the main form's picture
     bool startFullScreen = false;
+    bool showFrameRate = false;
+    double speed = 1;
     std::optional<SaverWindow> saver;
     std::set<std::string> written;           // the saver's errors already on standard error
     std::function<void()> toggleFullScreen;  // the host's F11, for the picture's menu
+    WindowExtras* extras = nullptr;          // the main window's keys and menu
 
     // Runs one event and shows what it painted at the next repaint.
     void Deliver(const std::function<void()>& handler)
@@ -94,6 +99,7 @@ struct QtHost::Impl {
     }
 
     ScaledPicture* ScaledView();
+    static void FollowScreens(QWidget* view);
     void RunSaver();
 
     QWidget* BuildWindow(TForm& form);
@@ -137,7 +143,28 @@ ScaledPicture* QtHost::Impl::ScaledView()
     for (TComponent* component : form.Components())
         if (auto* image = dynamic_cast<TImage*>(component); image && !scaledView)
             scaledView = new ScaledPicture(*image, PixelOf(form.Layout().Color));
+    // Full screen has the window's keys and menu; the saver takes no input.
+    if (scaledView && extras && !saver) extras->AttachFullScreen(scaledView);
+    if (scaledView) {
+        FollowScreens(scaledView);
+        scaledView->ShowFrameRate(showFrameRate);
+    }
     return scaledView;
+}
+
+// Full screen covers its screen as the screen changes size (RandR, a mode
+// change) and moves with it when a monitor goes; a view inside a handed
+// window follows that window instead (see HandedWindow).
+void QtHost::Impl::FollowScreens(QWidget* view)
+{
+    const auto fit = [view] {
+        if (view->isFullScreen()) view->setGeometry(view->screen()->geometry());
+    };
+    const auto watch = [view, fit](QScreen* screen) { QObject::connect(screen, &QScreen::geometryChanged, view, fit); };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, view, watch);
+    view->winId();
+    QObject::connect(view->windowHandle(), &QWindow::screenChanged, view, fit);
 }
 
 void QtHost::ToggleFullScreen()
@@ -164,7 +191,11 @@ void QtHost::ToggleFullScreen()
 
 void QtHost::StartFullScreen() { impl->startFullScreen = true; }
 
-void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = window; }
+void QtHost::ShowAsSaver(SaverWindow window) { impl->saver = std::move(window); }
+
+void QtHost::ShowFrameRate(bool show) { impl->showFrameRate = show; }
+
+void QtHost::SetSpeed(double speed) { impl->speed = speed; }
 
 QWidget* QtHost::Impl::BuildWindow(TForm& form)
 {
@@ -201,7 +232,8 @@ QWidget* QtHost::Impl::BuildWindow(TForm& form)
     std::sort(tabOrder.begin(), tabOrder.end());
     for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 
-    AddWindowExtras(window, form, widgets, toggleFullScreen);
+    if (WindowExtras* added = AddWindowExtras(window, form, widgets, toggleFullScreen); added && !extras)
+        extras = added;
     form.SetHostHook([window, &form] { window->setEnabled(form.Enabled()); });
     window->move(layout.Left, layout.Top);
     window->resize(layout.Width, layout.Height);
@@ -248,9 +280,11 @@ void QtHost::Impl::BindTimer(TTimer& timer, QWidget* window)
     auto* qtimer = new QTimer(window);
     qtimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(qtimer, &QTimer::timeout, [this, &timer] { Deliver([&timer] { timer.Tick(); }); });
-    auto sync = [qtimer, &timer] {
+    auto sync = [this, qtimer, &timer] {
         qtimer->stop();
-        if (timer.Active()) qtimer->start(static_cast<int>(timer.Interval()));
+        if (!timer.Active()) return;
+        const auto interval = static_cast<int>(timer.Interval());
+        qtimer->start(speed == 1 ? interval : std::max(1, static_cast<int>(std::lround(interval / speed))));
     };
     timer.SetHostHook(sync);
     sync();
@@ -278,7 +312,7 @@ void QtHost::Impl::RunSaver()
     view->setFocusPolicy(Qt::NoFocus);
     std::optional<HandedWindow> handed;
     if (saver->kind != SaverWindow::Kind::Own)
-        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root() : saver->id);
+        handed.emplace(saver->kind == SaverWindow::Kind::Root ? HandedWindow::Root(saver->display) : saver->id);
     if (!handed) {
         view->OnLeaveKey = [] { QApplication::quit(); };  // as F11 or Esc leaves full screen
         view->setGeometry(view->screen()->geometry());
@@ -287,17 +321,17 @@ void QtHost::Impl::RunSaver()
         return;
     }
     const QSize size = handed->Size();
-    if (size.isEmpty()) {
+    if (!handed->IsWindow() || size.isEmpty()) {
         std::cerr << application->Title() << ": cannot draw in window 0x" << std::hex << handed->Id()
                   << ": there is no such window\n";
         std::exit(1);
     }
     // When the handed window goes, our window inside it is gone too: leave
-    // at once, before Qt tries to use it.
-    handed->OnDestroyed = [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
+    // at once, before Qt tries to use it, even in the middle of a tick.
+    if (saver->kind == SaverWindow::Kind::Handed && !EndWhenDestroyed(saver->display, handed->Id())) {
+        std::cerr << application->Title() << ": cannot watch window 0x" << std::hex << handed->Id() << '\n';
+        std::exit(1);
+    }
     handed->OnResized = [view](QSize resized) { view->setGeometry(QRect(QPoint(0, 0), resized)); };
     view->setAttribute(Qt::WA_ShowWithoutActivating);
     view->winId();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "toolkit/Forms.h"
 
@@ -12,6 +13,7 @@ struct SaverWindow {
     enum class Kind { Own, Handed, Root };
     Kind kind = Kind::Own;
     unsigned long id = 0;  // of a handed window
+    std::string display;   // the X display's name, as -display gave it (empty: $DISPLAY)
 };
 
 class QtHost : public THost {
@@ -34,6 +36,11 @@ public:
     // `window`, with errors written once each to standard error instead of
     // report boxes.
     void ShowAsSaver(SaverWindow window);
+    // Before Run: full screen and the saver draw their frame rate.
+    void ShowFrameRate(bool show);
+    // Before the forms: the timers run `speed` times as fast as their
+    // intervals say (their ticks, and so the pictures, are the same).
+    void SetSpeed(double speed);
 
     // The top-level widget showing `form`, for tests that look at it.
     class QWidget* WindowOf(const TForm& form) const;

@@ -1,27 +1,62 @@
 #include "host/qt/ScaledPicture.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "host/qt/ServerScaler.h"
 
 namespace {
 
-// Writes `picture` scaled by `factor` into `into`: each source pixel
-// `factor` times along a row, that row then copied down `factor` - 1 times.
-// The pixels of a nearest-neighbour scaling.
-void WriteScaled(const TBitmap& picture, int factor, QImage& into)
+// Writes `picture` scaled by `factor` to 32-bit pixels from `corner` on,
+// rows `stride` bytes apart: each source pixel `factor` times along a row,
+// that row then copied down `factor` - 1 times. The pixels of a
+// nearest-neighbour scaling.
+void WriteScaled(const TBitmap& picture, int factor, uchar* corner, qsizetype stride)
 {
     const size_t rowBytes = static_cast<size_t>(picture.Width()) * factor * 4;
     for (int y = 0; y < picture.Height(); ++y) {
         const uint32_t* source = picture.Scanline(y);
-        auto* first = reinterpret_cast<uint32_t*>(into.scanLine(y * factor));
+        uchar* row = corner + static_cast<qsizetype>(y) * factor * stride;
+        auto* first = reinterpret_cast<uint32_t*>(row);
         for (int x = 0; x < picture.Width(); ++x) std::fill_n(first + x * factor, factor, source[x]);
-        for (int copy = 1; copy < factor; ++copy) std::memcpy(into.scanLine(y * factor + copy), first, rowBytes);
+        for (int copy = 1; copy < factor; ++copy) std::memcpy(row + copy * stride, first, rowBytes);
     }
+}
+
+void WriteScaled(const TBitmap& picture, int factor, QImage& into)
+{
+    WriteScaled(picture, factor, into.bits(), into.bytesPerLine());
+}
+
+// The image that `painter` paints on, when the picture's pixels can be
+// written straight into it at `target` (device pixels of the widget): the
+// raster engine's own image (the window's backing store), not shared, of
+// 32-bit opaque-compatible pixels, holding `target` at a whole-pixel offset.
+// Then the scaled picture is written once instead of twice.
+uchar* DirectCorner(QPainter& painter, const QRect& target, qsizetype& stride)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    auto* store = dynamic_cast<QImage*>(engine->paintDevice());
+    if (!store || !store->isDetached()) return nullptr;
+    if (store->format() != QImage::Format_RGB32 && store->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return nullptr;
+    const QRect placed = target.translated(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    if (!store->rect().contains(placed)) return nullptr;
+    stride = store->bytesPerLine();
+    return store->bits() + static_cast<qsizetype>(placed.y()) * stride + static_cast<qsizetype>(placed.x()) * 4;
 }
 
 }  // namespace
@@ -29,6 +64,9 @@ void WriteScaled(const TBitmap& picture, int factor, QImage& into)
 ScaledPicture::ScaledPicture(const TImage& image, QRgb face, QWidget* parent)
     : QWidget(parent), image(image), face(face), onServer(ServerScaler::Available())
 {
+    paintPending.setSingleShot(true);
+    paintPending.setTimerType(Qt::PreciseTimer);
+    connect(&paintPending, &QTimer::timeout, this, &ScaledPicture::RequestPaint);
     // Every pixel is painted by paintEvent: nothing is filled behind it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // On X the server scales, straight into the window: no backing store.
@@ -48,29 +86,141 @@ int ScaledPicture::FactorFor(QSize picture, QSize space)
     return std::max(1, std::min(space.width() / picture.width(), space.height() / picture.height()));
 }
 
-QRect ScaledPicture::Target() const
+int ScaledPicture::ReductionFor(QSize picture, QSize space)
 {
-    const QSize picture(image.Width(), image.Height());
-    const QSize shown = picture * FactorFor(picture, size());
-    return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    const int largest = std::max(picture.width(), picture.height());
+    for (int by = 1; by < largest; ++by)
+        if ((picture.width() + by - 1) / by <= space.width() && (picture.height() + by - 1) / by <= space.height())
+            return by;
+    return std::max(1, largest);
 }
 
-void ScaledPicture::ShowChanges() { update(Target()); }
-
-void ScaledPicture::paintEvent(QPaintEvent* event)
+TBitmap ScaledPicture::Reduced(const TBitmap& picture, int by)
 {
-    if (onServer) return PaintOnServer();
-    const QRect target = Target();
-    QPainter painter(this);
-    for (const QRect& margin : event->region().subtracted(target)) painter.fillRect(margin, Qt::black);
-    const TBitmap* picture = image.Picture();
-    if (!picture) {
-        painter.fillRect(target, QColor::fromRgb(face));
+    TBitmap reduced((picture.Width() + by - 1) / by, (picture.Height() + by - 1) / by, TColor{0});
+    for (int y = 0; y < reduced.Height(); ++y) {
+        const uint32_t* source = picture.Scanline(y * by);
+        uint32_t* row = reduced.Scanline(y);
+        for (int x = 0; x < reduced.Width(); ++x) row[x] = source[x * by];
+    }
+    return reduced;
+}
+
+ScaledPicture::Placement ScaledPicture::Place(QSize space) const
+{
+    const QSize picture(image.Width(), image.Height());
+    const int reduction = ReductionFor(picture, space);
+    const int factor = reduction == 1 ? FactorFor(picture, space) : 1;
+    const QSize shown = reduction == 1 ? picture * factor
+                                       : QSize((picture.width() + reduction - 1) / reduction,
+                                               (picture.height() + reduction - 1) / reduction);
+    const QPoint corner((space.width() - shown.width()) / 2, (space.height() - shown.height()) / 2);
+    return {QRect(corner, shown), factor, reduction};
+}
+
+QSize ScaledPicture::DeviceSize() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
+QRect ScaledPicture::Target() const
+{
+    const QRectF device = Place(DeviceSize()).target;
+    const qreal ratio = devicePixelRatioF();
+    return QRectF(device.topLeft() / ratio, device.size() / ratio).toAlignedRect();
+}
+
+void ScaledPicture::ShowChanges()
+{
+    // At most one paint per frame of the screen: ticks may come faster than
+    // it shows them, and a paint of a large screen is costly.
+    const qreal refresh = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
+    const qint64 frame = static_cast<qint64>(1000 / refresh);
+    if (sincePaint.isValid() && sincePaint.elapsed() < frame) {
+        if (!paintPending.isActive()) paintPending.start(static_cast<int>(frame - sincePaint.elapsed()));
         return;
     }
-    if (scaled.size() != target.size()) scaled = QImage(target.size(), QImage::Format_RGB32);
-    WriteScaled(*picture, target.width() / picture->Width(), scaled);
-    painter.drawImage(target.topLeft(), scaled);
+    RequestPaint();
+}
+
+void ScaledPicture::RequestPaint()
+{
+    if (!showFrameRate) return update(Target());
+    update();  // the line too
+}
+
+void ScaledPicture::CountFrame()
+{
+    if (!showFrameRate) return;
+    if (!frameClock.isValid()) frameClock.start();
+    ++frames;
+    const qint64 elapsed = frameClock.elapsed();
+    if (elapsed < 1000) return;
+    frameRateText = QString("FPS: %1").arg(frames * 1000.0 / static_cast<double>(elapsed), 0, 'f', 1);
+    frames = 0;
+    frameClock.restart();
+}
+
+QImage ScaledPicture::FrameRateLabel(qreal scale) const
+{
+    QFont font("DejaVu Sans Mono");
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(qRound(14 * scale));
+    const QFontMetrics metrics(font);
+    // Wide enough for any rate, so a shorter line leaves nothing behind.
+    const QSize size(metrics.horizontalAdvance("FPS: 0000.0") + qRound(8 * scale),
+                     metrics.height() + qRound(4 * scale));
+    QImage label(size, QImage::Format_RGB32);
+    label.fill(Qt::black);
+    QPainter painter(&label);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, frameRateText);
+    return label;
+}
+
+QPoint ScaledPicture::LabelCorner(QSize space, QSize label, qreal scale)
+{
+    const int margin = qRound(8 * scale);
+    return {margin, space.height() - margin - label.height()};
+}
+
+// Painted in device pixels: on a scaled screen (Wayland's scale 2, say) the
+// factor is the largest that fits the device pixels, and every pixel of the
+// scaled picture is one device pixel, so cells stay crisp blocks.
+void ScaledPicture::paintEvent(QPaintEvent* event)
+{
+    sincePaint.start();
+    CountFrame();
+    if (onServer) return PaintOnServer();
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = DeviceSize();
+    const Placement place = Place(device);
+    QPainter painter(this);
+    painter.scale(1 / ratio, 1 / ratio);
+    // The area to paint, in device pixels (whole ones, covering the edges).
+    QRegion wanted;
+    for (const QRect& rect : event->region())
+        wanted += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    for (const QRect& margin : wanted.subtracted(place.target)) painter.fillRect(margin, Qt::black);
+    const TBitmap* picture = image.Picture();
+    if (!picture) {
+        painter.fillRect(place.target, QColor::fromRgb(face));
+        return;
+    }
+    std::optional<TBitmap> reduced;
+    if (place.reduction > 1) reduced = Reduced(*picture, place.reduction);
+    const TBitmap& source = reduced ? *reduced : *picture;
+    const int factor = place.reduction > 1 ? 1 : place.factor;
+    qsizetype stride = 0;
+    if (uchar* corner = DirectCorner(painter, place.target, stride)) {
+        WriteScaled(source, factor, corner, stride);
+    } else {
+        if (scaled.size() != place.target.size()) scaled = QImage(place.target.size(), QImage::Format_RGB32);
+        WriteScaled(source, factor, scaled);
+        painter.drawImage(place.target.topLeft(), scaled);
+    }
+    if (showFrameRate) {
+        const QImage label = FrameRateLabel(ratio);
+        painter.drawImage(LabelCorner(device, label.size(), ratio), label);
+    }
 }
 
 // The server works in device pixels: on a scaled screen the factor is the
@@ -79,17 +229,23 @@ void ScaledPicture::PaintOnServer()
 {
     if (!scaler) scaler = ServerScaler::For(winId());
     if (!scaler) return;
-    const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    const QSize picture(image.Width(), image.Height());
-    const int factor = FactorFor(picture, device);
-    const QRect target(
-        QPoint((device.width() - picture.width() * factor) / 2, (device.height() - picture.height() * factor) / 2),
-        picture * factor);
-    for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(target)) scaler->Fill(margin, 0);
-    if (const TBitmap* shown = image.Picture())
-        scaler->Show(*shown, factor, target.topLeft());
+    const QSize device = DeviceSize();
+    const Placement place = Place(device);
+    for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(place.target)) scaler->Fill(margin, 0);
+    const TBitmap* shown = image.Picture();
+    if (!shown)
+        scaler->Fill(place.target, face & 0xFFFFFF);
+    else if (place.reduction > 1)
+        scaler->Show(Reduced(*shown, place.reduction), 1, place.target.topLeft());
     else
-        scaler->Fill(target, face & 0xFFFFFF);
+        scaler->Show(*shown, place.factor, place.target.topLeft());
+    if (showFrameRate) {
+        const QImage label = FrameRateLabel(devicePixelRatioF());
+        TBitmap bitmap(label.width(), label.height(), TColor{0});
+        for (int y = 0; y < label.height(); ++y)
+            std::memcpy(bitmap.Scanline(y), label.constScanLine(y), static_cast<size_t>(label.width()) * 4);
+        scaler->Show(bitmap, 1, LabelCorner(device, label.size(), devicePixelRatioF()));
+    }
 }
 
 void ScaledPicture::keyPressEvent(QKeyEvent* event)

@@ -1,10 +1,16 @@
 // Shows a TImage alone on black, filling its widget: every pixel of the
 // picture area becomes a square of the largest whole factor that fits, so
-// cells stay crisp squares of equal size. The full-screen view and the
-// screen saver.
+// cells stay crisp squares of equal size. In a space smaller than the
+// picture (a saver's preview), it is reduced by the smallest whole factor
+// that fits instead, each shown pixel one of the picture's (the top-left of
+// its block; nothing blended), so by 2 or 3 the 6-pixel cells stay whole
+// squares. The full-screen view and the screen saver.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,6 +28,11 @@ public:
 
     // The largest whole factor by which `picture` fits into `space`, at least 1.
     static int FactorFor(QSize picture, QSize space);
+    // The smallest whole factor by which `picture`, reduced, fits into
+    // `space`: 1 where it fits as it is.
+    static int ReductionFor(QSize picture, QSize space);
+    // `picture` reduced by `by`: its pixel (x * by, y * by) at (x, y).
+    static TBitmap Reduced(const TBitmap& picture, int by);
 
     const TImage& Image() const { return image; }
 
@@ -31,6 +42,12 @@ public:
     // Called on F11 or Esc (the full-screen view leaves by them).
     std::function<void()> OnLeaveKey;
 
+    // Draws the frame rate, the paints of the last second, in the bottom
+    // left corner ("FPS: 99.8"), as screen savers do when asked.
+    void ShowFrameRate(bool show) { showFrameRate = show; }
+    // The frame-rate line as it stands; empty before its first second.
+    const QString& FrameRateText() const { return frameRateText; }
+
     // None on X: the server paints the window (see ServerScaler).
     QPaintEngine* paintEngine() const override;
 
@@ -39,6 +56,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void RequestPaint();
+    // Counts a paint; once a second, the frame-rate line is renewed.
+    void CountFrame();
+    // The frame-rate line as an image, and where it goes in a space of
+    // `space` pixels at `scale` device pixels per pixel.
+    QImage FrameRateLabel(qreal scale) const;
+    static QPoint LabelCorner(QSize space, QSize label, qreal scale);
+
+    // Where the picture shows in a space of `space` pixels, and the factor by
+    // which it is enlarged (`reduction` 1) or reduced (`factor` 1).
+    struct Placement {
+        QRect target;
+        int factor, reduction;
+    };
+    Placement Place(QSize space) const;
+    QSize DeviceSize() const;
+    // The picture's place in the widget's own (logical) pixels.
     QRect Target() const;
     void PaintOnServer();
 
@@ -47,4 +81,10 @@ private:
     const bool onServer;
     std::unique_ptr<ServerScaler> scaler;  // on X, once the window exists
     QImage scaled;                         // elsewhere: the picture scaled here
+    bool showFrameRate = false;
+    int frames = 0;
+    QElapsedTimer frameClock;  // since the frame rate was last renewed
+    QElapsedTimer sincePaint;  // since the last paint
+    QTimer paintPending;       // a paint held back to the next frame
+    QString frameRateText;
 };

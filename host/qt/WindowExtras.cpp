@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <stdexcept>
 
 #include "host/qt/BitmapImage.h"
@@ -14,7 +15,7 @@
 
 WindowExtras::WindowExtras(QWidget* window, QWidget* picture, const TImage& image, TColor face,
                            std::vector<ModeButton> modes, std::function<void()> fullScreen)
-    : QObject(window), window(window), picture(picture), image(image), face(face), modes(std::move(modes)),
+    : QObject(window), window(window), image(image), face(face), modes(std::move(modes)),
       fullScreen(std::move(fullScreen)), saveAction(new QAction("Save picture...", this)),
       copyAction(new QAction("Copy picture", this))
 {
@@ -24,12 +25,30 @@ WindowExtras::WindowExtras(QWidget* window, QWidget* picture, const TImage& imag
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(saveAction, &QAction::triggered, this, &WindowExtras::SavePicture);
     connect(copyAction, &QAction::triggered, this, &WindowExtras::CopyPicture);
-    window->addAction(saveAction);
-    window->addAction(copyAction);
-
-    picture->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(picture, &QWidget::customContextMenuRequested, this, &WindowExtras::ShowMenu);
+    AddKeysAndMenu(window, picture);
 }
+
+void WindowExtras::AttachFullScreen(QWidget* view)
+{
+    fullScreenView = view;
+    AddKeysAndMenu(view, view);
+}
+
+// The actions belong to `surface`, so their keys work wherever its focus is;
+// a right-click on `menuArea` opens the menu there.
+void WindowExtras::AddKeysAndMenu(QWidget* surface, QWidget* menuArea)
+{
+    surface->addAction(saveAction);
+    surface->addAction(copyAction);
+    menuArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(menuArea, &QWidget::customContextMenuRequested, this, [this, menuArea](const QPoint& where) {
+        QMenu* menu = BuildMenu(menuArea);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(menuArea->mapToGlobal(where));
+    });
+}
+
+QWidget* WindowExtras::Shown() const { return fullScreenView && fullScreenView->isVisible() ? fullScreenView : window; }
 
 QMenu* WindowExtras::BuildMenu(QWidget* parent) const
 {
@@ -38,6 +57,10 @@ QMenu* WindowExtras::BuildMenu(QWidget* parent) const
     menu->addAction(copyAction);
     QAction* full = menu->addAction("Full screen");
     full->setEnabled(static_cast<bool>(fullScreen));
+    full->setCheckable(true);
+    full->setChecked(Shown() != window);
+    // Shows the key; F11 itself is the host's, in the window and full screen.
+    full->setShortcut(QKeySequence(Qt::Key_F11));
     if (fullScreen) connect(full, &QAction::triggered, fullScreen);
     menu->addSeparator();
     for (const ModeButton& mode : modes) {
@@ -52,31 +75,32 @@ QMenu* WindowExtras::BuildMenu(QWidget* parent) const
     return menu;
 }
 
-void WindowExtras::ShowMenu(const QPoint& where) const
-{
-    QMenu* menu = BuildMenu(picture);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(picture->mapToGlobal(where));
-}
-
 void WindowExtras::SavePicture()
 {
     // The picture of this moment, not of the moment the person picks a name.
     const TBitmap shown = PictureArea(image, face);
     const QString suggested = DefaultPicturePath(QDateTime::currentDateTime());
-    auto* dialog = new QFileDialog(window, "Save picture");
+    // Qt's file dialog keeps its history, last folder and view in the user's
+    // QtProject.conf, shared by every Qt program, and writes them back when
+    // it closes; that cannot be switched off. The program keeps no settings
+    // of its own, so the user's settings are looked for where no file can be
+    // (under /dev/null): the dialog starts afresh and writes nothing.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, "/dev/null");
+    QWidget* over = Shown();
+    auto* dialog = new QFileDialog(over, "Save picture");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilter("PNG images (*.png)");
     dialog->setDefaultSuffix("png");
     dialog->setDirectory(QFileInfo(suggested).path());
     dialog->selectFile(QFileInfo(suggested).fileName());
-    connect(dialog, &QFileDialog::fileSelected, this, [this, shown](const QString& path) {
+    connect(dialog, &QFileDialog::fileSelected, this, [over, shown](const QString& path) {
         try {
             WritePng(shown, path);
         } catch (const std::runtime_error& error) {
             auto* box = new QMessageBox(QMessageBox::Warning, "Save picture", QString::fromStdString(error.what()),
-                                        QMessageBox::Ok, window);
+                                        QMessageBox::Ok, over);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
         }
@@ -97,13 +121,13 @@ void WindowExtras::ShowAbout() const
                                 "Verdigris " VERDIGRIS_VERSION
                                 "\n\nGrows and animates fractal-looking textures.\n\n"
                                 "Released under the MIT licence.",
-                                QMessageBox::Ok, window);
+                                QMessageBox::Ok, Shown());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
-void AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl*, QWidget*>& widgets,
-                     std::function<void()> fullScreen)
+WindowExtras* AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl*, QWidget*>& widgets,
+                              std::function<void()> fullScreen)
 {
     // The window with a picture gets the extras; its mode buttons are the
     // buttons that run a timer, in the form's order.
@@ -114,6 +138,7 @@ void AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl
         if (auto* button = dynamic_cast<const TButton*>(component); button && button->ModeTimer())
             modes.push_back({qobject_cast<QAbstractButton*>(widgets.at(button)), button->ModeTimer()});
     }
-    if (!image) return;
-    new WindowExtras(window, widgets.at(image), *image, form.Layout().Color, std::move(modes), std::move(fullScreen));
+    if (!image) return nullptr;
+    return new WindowExtras(window, widgets.at(image), *image, form.Layout().Color, std::move(modes),
+                            std::move(fullScreen));
 }

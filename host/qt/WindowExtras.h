@@ -1,7 +1,8 @@
 // What the designed window offers beyond its controls, none of it visible
 // until asked for: Ctrl+S saves the picture as PNG, Ctrl+C copies it, and a
-// right-click on the picture opens a menu with both, full screen, the four
-// modes (checked while they run) and About.
+// right-click on the picture opens a menu with both, full screen (F11), the
+// four modes (checked while they run) and About. The full-screen view offers
+// the same.
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,10 @@ public:
     WindowExtras(QWidget* window, QWidget* picture, const TImage& image, TColor face, std::vector<ModeButton> modes,
                  std::function<void()> fullScreen);
 
+    // Gives the full-screen view the same keys and menu; "Full screen" is
+    // checked while it shows.
+    void AttachFullScreen(QWidget* view);
+
     // The picture's menu as things stand now; the caller owns it.
     QMenu* BuildMenu(QWidget* parent) const;
 
@@ -38,19 +43,21 @@ public:
     void ShowAbout() const;
 
 private:
-    void ShowMenu(const QPoint& where) const;
+    void AddKeysAndMenu(QWidget* surface, QWidget* menuArea);
+    // The window, or the full-screen view while it shows.
+    QWidget* Shown() const;
 
     QWidget* window;
-    QWidget* picture;
     const TImage& image;
     TColor face;
     std::vector<ModeButton> modes;
     std::function<void()> fullScreen;
+    QWidget* fullScreenView = nullptr;
     QAction* saveAction;
     QAction* copyAction;
 };
 
-// Gives the window showing `form` its extras, when `form` is Verdigris's
-// main window; `widgets` are the form's controls as shown.
-void AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl*, QWidget*>& widgets,
-                     std::function<void()> fullScreen);
+// Gives the window showing `form` its extras, when the form has a picture;
+// `widgets` are the form's controls as shown. None for other forms.
+WindowExtras* AddWindowExtras(QWidget* window, TForm& form, const std::map<const TControl*, QWidget*>& widgets,
+                              std::function<void()> fullScreen);

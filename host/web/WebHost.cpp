@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 
 // The page's side, in WebHost.js.
@@ -19,6 +20,7 @@ void verdigris_show_picture(int id, const uint32_t* rgba, int width, int height)
 void verdigris_timer(int id, unsigned interval);  // 0 stops it
 void verdigris_show_form(int enabled);
 void verdigris_show_error(const char* caption, const char* text);
+void verdigris_mode(int buttonId, int timerId);
 }
 
 namespace {
@@ -48,6 +50,16 @@ void WebHost::AdoptForm(TApplication& app, TForm& adopted)
         Build(*component, static_cast<int>(components.size()) - 1);
     }
     adopted.SetHostHook([&adopted] { verdigris_show_form(adopted.Enabled()); });
+    // The picture's menu lists the modes, as on the desktop: the buttons that
+    // run a timer, in the form's order.
+    for (TComponent* component : adopted.Components())
+        if (auto* button = dynamic_cast<TButton*>(component); button && button->ModeTimer())
+            verdigris_mode(IdOf(*button), IdOf(*button->ModeTimer()));
+}
+
+int WebHost::IdOf(const TComponent& component) const
+{
+    return static_cast<int>(std::find(components.begin(), components.end(), &component) - components.begin());
 }
 
 void WebHost::Build(TComponent& component, int id)

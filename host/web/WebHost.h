@@ -39,6 +39,7 @@ private:
     void Deliver(const std::function<void()>& handler);
     void ShowPicture(Picture& picture);
     void Build(TComponent& component, int id);
+    int IdOf(const TComponent& component) const;
 
     TApplication* application = nullptr;
     TForm* form = nullptr;

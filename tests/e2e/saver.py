@@ -21,12 +21,28 @@ Cases:
                   picture fills it, scaled; destroying the window ends the
                   program with status 0.
   sigterm         the same, ended by SIGTERM, as XScreenSaver ends its modes.
+  long_tick       the handed window destroyed while "Line" walks 2147483647
+                  steps in one tick (about half a minute): the program still
+                  ends within a second, with status 0.
+  pixmap          `verdigris --window-id ID` with a pixmap's id: refused with
+                  status 1, as no window.
   xscreensaver    Debian's XScreenSaver, as an unprivileged user (made here
                   when run as root, since XScreenSaver launches no display
                   mode as root) with a fresh HOME whose .xscreensaver selects
                   only Verdigris, started with `xscreensaver --no-splash` and
                   `xscreensaver-command -activate`: Verdigris's cells show on
                   the root window, and `-deactivate` ends our process.
+  preview_window  `verdigris --window-id ID` in a 725 x 407 window, as
+                  XScreenSaver's settings preview: the shot reduced by 2,
+                  centred on black.
+  screen_resize   full screen on a 1920 x 1080 Xvnc whose mode then changes to
+                  1280 x 1024 (RandR): the picture follows, centred again.
+  second_screen   `verdigris --saver --root` with DISPLAY=:N.1 on a server
+                  whose screen 1 is 1300 x 1000: the picture fills that
+                  screen's root window, scaled by 2 and centred.
+  closed_stderr   `verdigris --saver --modes start` with standard error a
+                  pipe nobody reads: the overflow reports fail to be written
+                  and the saver goes on (no death by SIGPIPE).
 
 Usage: saver.py VERDIGRIS VERDIGRIS_REPLAY CASE
 Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
@@ -212,6 +228,121 @@ def check_fullscreen_report(verdigris, env, folder):
         program.wait()
 
 
+def check_closed_stderr(verdigris, env):
+    """The saver's errors go to standard error; when that is a pipe whose
+    reader has gone, the writes fail and the saver goes on (no SIGPIPE)."""
+    read, write = os.pipe()
+    os.close(read)
+    # "Start" overflows at 8460 ms of its ticks, and reports it at every tick.
+    program = subprocess.Popen([verdigris, "--saver", "--modes", "start"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=write)
+    os.close(write)
+    try:
+        time.sleep(15)
+        if program.poll() is not None:
+            raise Failure(f"the saver ended with status {program.returncode} when its errors could not be written")
+    finally:
+        program.kill()
+        program.wait()
+
+
+def check_preview_window(verdigris, replay, env, folder):
+    """A handed window smaller than the picture, as XScreenSaver's settings
+    preview: the picture reduced by 2 (each shown pixel the picture's pixel
+    at twice its place), centred on black."""
+    expected = replay_shot(replay, "type 0\nclick Frac\nwait 500\n", folder)
+    size = (725, 407)
+    shown_size = ((PICTURE[0] + 1) // 2, (PICTURE[1] + 1) // 2)
+    left, top = (size[0] - shown_size[0]) // 2, (size[1] - shown_size[1]) // 2
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, size[0], size[1], 0, 0,
+                                     0xFFFFFF)
+    lib.XMapWindow(display, window)
+    lib.XSync(display, 0)
+    program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "frac", "--length", "0"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        def mismatches():
+            image = screen(env, folder)
+            wrong = 0
+            for y in range(size[1]):
+                for x in range(size[0]):
+                    inside = left <= x < left + shown_size[0] and top <= y < top + shown_size[1]
+                    want = pixel(expected, (x - left) * 2, (y - top) * 2) if inside else (0, 0, 0)
+                    wrong += pixel(image, x, y) != want
+            return wrong
+        try:
+            wait_for(lambda: mismatches() == 0, 20, "the reduced picture did not show")
+        except Failure:
+            raise Failure(f"preview: {mismatches()} pixels differ from the replay's shot reduced by 2")
+    finally:
+        program.kill()
+        program.wait()
+        lib.XCloseDisplay(display)
+
+
+def start_xvnc(size):
+    """A private Xvnc (TigerVNC's X server, which lets RandR change its size,
+    as Xvfb does not), as (server, display)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvnc", "-displayfd", str(write_end), "-geometry", size, "-depth", "24",
+                               "-SecurityTypes", "None", "-rfbport", "-1", "-nolisten", "tcp"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        raise Failure("Xvnc did not start")
+    return server, ":" + number
+
+
+def check_screen_resize(verdigris, env, folder):
+    """Full screen on 1920 x 1080; the screen becomes 1280 x 1024 (as a
+    monitor's mode changes): the picture follows, factor 2, centred again."""
+    server, display = start_xvnc("1920x1080")
+    env = dict(env, DISPLAY=display)
+    program = subprocess.Popen([verdigris, "--fullscreen", "--modes", "frac", "--length", "0"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        for size in ((1920, 1080), (1280, 1024)):
+            if size != (1920, 1080):
+                run(["xrandr", "--output", "VNC-0", "--mode", "%dx%d" % size], env=env)
+            box = ((size[0] - PICTURE[0] * 2) // 2, (size[1] - PICTURE[1] * 2) // 2, PICTURE[0] * 2, PICTURE[1] * 2)
+            def placed():
+                image = screen(env, folder)
+                return (image[0], image[1]) == size and picture_box(image) == box
+            wait_for(placed, 20, f"the picture did not fill the middle of the {size[0]} x {size[1]} screen")
+        if program.poll() is not None:
+            raise Failure(f"verdigris exited with status {program.returncode}")
+    finally:
+        program.kill()
+        program.wait()
+        server.terminate()
+        server.wait()
+
+
+def check_second_screen(verdigris, env, folder):
+    global SCREEN
+    SCREEN = (1300, 1000)
+    server, display = start_xvfb("1920x1080", "%dx%d" % SCREEN)
+    second = dict(env, DISPLAY=display + ".1")
+    program = subprocess.Popen([verdigris, "--saver", "--root", "--modes", "flow,start"], env=second,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        found, total = wait_for(lambda: (lambda counted: counted if counted[0] >= 0.95 * counted[1] else None)(
+            green_cells(screen(second, folder))), 20, "the saver's green cells did not fill the second screen")
+        print(f"{found} of {total} cells shown on screen 1")
+    finally:
+        program.kill()
+        program.wait()
+        server.terminate()
+        server.wait()
+
+
 def x11():
     lib = ctypes.CDLL("libX11.so.6")
     lib.XOpenDisplay.restype = ctypes.c_void_p
@@ -221,6 +352,8 @@ def x11():
     lib.XCreateSimpleWindow.restype = ctypes.c_ulong
     lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                         ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    lib.XCreatePixmap.restype = ctypes.c_ulong
+    lib.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
     for name in ("XMapWindow", "XDestroyWindow"):
         getattr(lib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -265,6 +398,68 @@ def check_handed_window(verdigris, env, folder, end):
         if program.poll() is None:
             program.kill()
             program.wait()
+        lib.XCloseDisplay(display)
+
+
+def cpu_seconds(pid):
+    """User and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def check_long_tick(verdigris, env):
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, SCREEN[0], SCREEN[1], 0, 0, 0)
+    lib.XMapWindow(display, window)
+    lib.XSync(display, 0)
+    program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "line", "--length", "2147483647"],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        # "Line" ticks first 200 ms in; a second of work means the walk is on.
+        wait_for(lambda: program.poll() is None and cpu_seconds(program.pid) >= 1.0, 20,
+                 "the first tick of the long walk did not start")
+        started = time.monotonic()
+        lib.XDestroyWindow(display, window)
+        lib.XSync(display, 0)
+        try:
+            status = program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("verdigris did not exit within 10 s of its window's end, mid-tick")
+        latency = (time.monotonic() - started) * 1000
+        if status != 0:
+            raise Failure(f"verdigris exited with status {status}:\n" + program.stderr.read().decode(errors="replace"))
+        if latency > 1000:
+            raise Failure(f"verdigris took {latency:.0f} ms to exit after its window's end, mid-tick")
+        print(f"exited {latency:.0f} ms after its window was destroyed, mid-tick")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        lib.XCloseDisplay(display)
+
+
+def check_pixmap(verdigris, env):
+    lib = x11()
+    display = lib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise Failure("cannot open the display")
+    try:
+        pixmap = lib.XCreatePixmap(display, lib.XDefaultRootWindow(display), 64, 64, 24)
+        lib.XSync(display, 0)
+        try:
+            result = subprocess.run([verdigris, "--window-id", hex(pixmap)], env=env, capture_output=True, text=True,
+                                    timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("verdigris took a pixmap for its window and ran")
+        wanted = f"verdigris: cannot draw in window {hex(pixmap)}: there is no such window\n"
+        if result.returncode != 1 or not result.stderr.endswith(wanted):  # after any warning of Qt's
+            raise Failure(f"exit status {result.returncode}, standard error {result.stderr!r}; wanted 1 and "
+                          f"{wanted!r}")
+    finally:
         lib.XCloseDisplay(display)
 
 
@@ -353,13 +548,15 @@ def check_xscreensaver(verdigris, env, folder):
 
 
 def main():
-    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm", "xscreensaver")
+    cases = ("fullscreen", "fullscreen_scaled", "fullscreen_factor3", "fullscreen_report", "handed_window", "sigterm",
+             "long_tick", "pixmap", "xscreensaver", "preview_window", "screen_resize", "second_screen",
+             "closed_stderr")
     if len(sys.argv) != 4 or sys.argv[3] not in cases:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     verdigris, replay, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    tools = ["Xvfb", "xdotool", "import"] + (["xscreensaver", "xscreensaver-command", "setpriv"]
-                                             if case == "xscreensaver" else [])
+    tools = ["Xvfb", "xdotool", "import"] + {"xscreensaver": ["xscreensaver", "xscreensaver-command", "setpriv"],
+                                             "screen_resize": ["Xvnc", "xrandr"]}.get(case, [])
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
@@ -376,8 +573,20 @@ def main():
                 check_fullscreen(verdigris, replay, env, folder, scaled=case != "fullscreen")
             elif case == "fullscreen_report":
                 check_fullscreen_report(verdigris, env, folder)
+            elif case == "long_tick":
+                check_long_tick(verdigris, env)
+            elif case == "pixmap":
+                check_pixmap(verdigris, env)
             elif case == "xscreensaver":
                 check_xscreensaver(verdigris, env, folder)
+            elif case == "preview_window":
+                check_preview_window(verdigris, replay, env, folder)
+            elif case == "screen_resize":
+                check_screen_resize(verdigris, env, folder)
+            elif case == "second_screen":
+                check_second_screen(verdigris, env, folder)
+            elif case == "closed_stderr":
+                check_closed_stderr(verdigris, env)
             else:
                 check_handed_window(verdigris, env, folder, "destroy" if case == "handed_window" else "SIGTERM")
         except (Failure, subprocess.CalledProcessError) as problem:

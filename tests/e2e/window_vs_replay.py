@@ -65,7 +65,8 @@ def find_window(program, env):
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         if program.poll() is not None:
-            raise Failure(f"verdigris exited with status {program.returncode} before showing its window")
+            output = program.stdout.read().decode(errors="replace")
+            raise Failure(f"verdigris exited with status {program.returncode} before showing its window:\n{output}")
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
                                capture_output=True, text=True, env=env).stdout.split()
         if found:
@@ -216,6 +217,12 @@ def check(verdigris, replay, case, folder):
         if box != WINDOW:
             raise Failure(f"the window is at {box[:2]}, {box[2]} x {box[3]}; designed: {WINDOW[:2]}, "
                           f"{WINDOW[2]} x {WINDOW[3]}")
+        if case == "unpainted":
+            # The window icon reaches the window manager (X11's _NET_WM_ICON);
+            # the caption stays the designed one.
+            properties = run(["xprop", "-id", window, "_NET_WM_ICON", "WM_NAME"], env=env)
+            if "Icon (64 x 64)" not in properties or 'WM_NAME(STRING) = "Form1"' not in properties:
+                raise Failure("the window's icon or caption is not as installed and designed: " + properties[:300])
         time.sleep(0.5)  # let the first expose be painted before the first click
         for action in actions:
             act(window, action, env)

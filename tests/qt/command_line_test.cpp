@@ -2,6 +2,8 @@
 // and message of what it refuses, read before any display is opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/qt/DisplayCheck.h"
 #include "window/CommandLine.h"
 
@@ -56,6 +58,28 @@ TEST(CommandLine, BadValuesNameThemselvesAndEndWithTwo)
              Case{{"--window-id", "0"}, {}, "'0'"},
              Case{{"--saver"}, "garbage", "'garbage' in XSCREENSAVER_WINDOW"},
              Case{{"--saver", "--modes", "line,line"}, {}, "'line' given twice"},
+             Case{{"--speed", "0"}, {}, "bad speed '0'"},
+             Case{{"--speed", "0.09"}, {}, "bad speed '0.09'"},
+             Case{{"--speed", "10.5"}, {}, "bad speed '10.5'"},
+             Case{{"--speed", "fast"}, {}, "bad speed 'fast'"},
+             Case{{"--speed", "1e1"}, {}, "bad speed '1e1'"},
+             Case{{"--speed", "-2"}, {}, "bad speed '-2'"},
+             // Window ids as strictly as --length: no spaces, signs, octal
+             // or other drawables' ids past 32 bits.
+             Case{{"--window-id", " 42"}, {}, "' 42'"},
+             Case{{"--window-id", "42 "}, {}, "'42 '"},
+             Case{{"--window-id", "+42"}, {}, "'+42'"},
+             Case{{"--window-id", "052"}, {}, "'052'"},
+             Case{{"--window-id", "0x"}, {}, "'0x'"},
+             Case{{"--window-id", "0x-2a"}, {}, "'0x-2a'"},
+             Case{{"--window-id", "4294967296"}, {}, "'4294967296'"},
+             Case{{"--saver"}, " 0x2a", "' 0x2a' in XSCREENSAVER_WINDOW"},
+             // Control characters are quoted as \xHH, never echoed raw.
+             Case{{"--modes", "start,\x1b[2J"}, {}, "'\\x1B[2J'"},
+             Case{{"--length", "4\a2"}, {}, "'4\\x072'"},
+             Case{{"--window-id", "\x1b]0;x\a"}, {}, "'\\x1B]0;x\\x07'"},
+             Case{{"a\nb"}, {}, "'a\\x0Ab'"},
+             Case{{"--\x1b"}, {}, "\\x1B"},
          }) {
         const std::string label = c.options.join(' ').toStdString();
         const auto parsed = Parse(c.options, c.handed);
@@ -66,6 +90,9 @@ TEST(CommandLine, BadValuesNameThemselvesAndEndWithTwo)
         EXPECT_EQ(exit.err.rfind("verdigris: ", 0), 0u) << exit.err;
         EXPECT_NE(exit.err.find(c.named), std::string::npos) << exit.err;
         EXPECT_NE(exit.err.find("Try 'verdigris --help'."), std::string::npos) << exit.err;
+        EXPECT_EQ(
+            std::count_if(exit.err.begin(), exit.err.end(), [](unsigned char c) { return c < 0x20 && c != '\n'; }), 0)
+            << exit.err;
     }
 }
 
@@ -78,6 +105,26 @@ TEST(CommandLine, StartupActionsAndFullScreen)
     EXPECT_EQ(options.actions.clicks, (std::vector<StartupClick>{StartupClick::Line, StartupClick::Flow}));
     EXPECT_TRUE(options.fullScreen);
     EXPECT_FALSE(options.saver);
+}
+
+// XScreenSaver's conventions: -fps draws the frame rate, and a speed (its
+// settings' slider) sets the timers' pace.
+TEST(CommandLine, FrameRateAndSpeed)
+{
+    struct Case {
+        QStringList options;
+        bool fps;
+        double speed;
+    };
+    for (const Case& c : {Case{{}, false, 1}, Case{{"--saver", "-fps"}, true, 1}, Case{{"--fps"}, true, 1},
+                          Case{{"--speed", "2"}, false, 2}, Case{{"-speed", "0.25", "-fps"}, true, 0.25},
+                          Case{{"--speed", "10"}, false, 10}, Case{{"--speed", "0.1"}, false, 0.1}}) {
+        const std::string label = c.options.join(' ').toStdString();
+        const auto parsed = Parse(c.options);
+        ASSERT_TRUE(std::holds_alternative<LaunchOptions>(parsed)) << label;
+        EXPECT_EQ(std::get<LaunchOptions>(parsed).showFrameRate, c.fps) << label;
+        EXPECT_EQ(std::get<LaunchOptions>(parsed).speed, c.speed) << label;
+    }
 }
 
 // Which window the saver draws in: --window-id, then the environment, then
@@ -98,6 +145,9 @@ TEST(CommandLine, TheSaversWindow)
              Case{{"--root"}, {}, Kind::Root, 0},
              Case{{"--window-id", "4242"}, "0x2a00007", Kind::Handed, 4242},
              Case{{"-window-id", "0x1c"}, {}, Kind::Handed, 0x1c},
+             Case{{"--window-id", "0X1C"}, {}, Kind::Handed, 0x1c},
+             Case{{"--window-id", "0x0000001c"}, {}, Kind::Handed, 0x1c},
+             Case{{"--window-id", "4294967295"}, {}, Kind::Handed, 0xFFFFFFFF},
          }) {
         const std::string label = c.options.join(' ').toStdString();
         const auto parsed = Parse(c.options, c.handed);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 #include "QtSession.h"
 #include "host/qt/ScaledPicture.h"
@@ -22,6 +25,22 @@ TEST(ScaledPicture, TheLargestWholeFactorThatFits)
     for (const Case& c : {Case{{1920, 1080}, 2}, Case{{1202, 914}, 2}, Case{{1201, 914}, 1}, Case{{1202, 913}, 1},
                           Case{{1024, 768}, 1}, Case{{3840, 2160}, 4}, Case{{640, 400}, 1}, Case{{1803, 1371}, 3}})
         EXPECT_EQ(ScaledPicture::FactorFor(picture, c.space), c.factor) << c.space.width() << "x" << c.space.height();
+}
+
+// In a smaller space (XScreenSaver's preview is 725 x 407, Windows' about
+// 152 x 112), the smallest whole reduction that fits.
+TEST(ScaledPicture, TheSmallestWholeReductionThatFits)
+{
+    struct Case {
+        QSize space;
+        int reduction;
+    };
+    const QSize picture(601, 457);
+    for (const Case& c : {Case{{601, 457}, 1}, Case{{1920, 1080}, 1}, Case{{600, 457}, 2}, Case{{601, 456}, 2},
+                          Case{{725, 407}, 2}, Case{{301, 229}, 2}, Case{{300, 229}, 3}, Case{{152, 112}, 5},
+                          Case{{101, 77}, 6}, Case{{1, 1}, 601}, Case{{0, 0}, 601}})
+        EXPECT_EQ(ScaledPicture::ReductionFor(picture, c.space), c.reduction)
+            << c.space.width() << "x" << c.space.height();
 }
 
 class QtFullScreen : public testing::Test, protected QtSession {
@@ -44,31 +63,63 @@ protected:
 };
 
 // Every pixel of the shown widget is black outside the picture, and inside
-// it the picture's pixel at (x / factor, y / factor).
+// it the picture's pixel at (x / factor, y / factor), or, reduced, at
+// (x * reduction, y * reduction).
 TEST_F(QtFullScreen, EachPixelBecomesASquareOnBlack)
 {
     PaintPicture();
     const TBitmap& picture = *form->Image1.Picture();
     struct Case {
         QSize size;
-        int factor;
+        int factor, reduction;
     };
-    for (const Case& c : {Case{{1920, 1080}, 2}, Case{{1000, 700}, 1}, Case{{1803, 1371}, 3}}) {
+    for (const Case& c : {Case{{1920, 1080}, 2, 1}, Case{{1000, 700}, 1, 1}, Case{{1803, 1371}, 3, 1},
+                          Case{{725, 407}, 1, 2}, Case{{152, 112}, 1, 5}}) {
         ScaledPicture view(form->Image1, PixelOf(clBtnFace));
         view.resize(c.size);
         view.ShowChanges();
         const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), c.size);
-        const QPoint origin((c.size.width() - 601 * c.factor) / 2, (c.size.height() - 457 * c.factor) / 2);
+        const QSize area = c.reduction > 1
+                               ? QSize((601 + c.reduction - 1) / c.reduction, (457 + c.reduction - 1) / c.reduction)
+                               : QSize(601, 457) * c.factor;
+        const QPoint origin((c.size.width() - area.width()) / 2, (c.size.height() - area.height()) / 2);
         int wrong = 0;
         for (int y = 0; y < c.size.height(); ++y)
             for (int x = 0; x < c.size.width(); ++x) {
-                const int px = (x - origin.x()) / c.factor, py = (y - origin.y()) / c.factor;
-                const bool inside = x >= origin.x() && y >= origin.y() && px < 601 && py < 457;
+                const bool inside = x >= origin.x() && y >= origin.y() && x - origin.x() < area.width() &&
+                                    y - origin.y() < area.height();
+                const int px = (x - origin.x()) * c.reduction / c.factor;
+                const int py = (y - origin.y()) * c.reduction / c.factor;
                 const QRgb expected = inside ? (picture.Pixel(px, py) | 0xFF000000u) : qRgb(0, 0, 0);
                 wrong += shown.pixel(x, y) != expected;
             }
         EXPECT_EQ(wrong, 0) << c.size.width() << "x" << c.size.height();
+    }
+}
+
+// Asked for, the frame rate shows in the bottom-left corner once a second
+// of paints has gone by; not asked for, the corner stays black.
+TEST_F(QtFullScreen, TheFrameRateShowsWhenAsked)
+{
+    PaintPicture();
+    for (bool show : {false, true}) {
+        ScaledPicture view(form->Image1, PixelOf(clBtnFace));
+        view.ShowFrameRate(show);
+        view.resize(1920, 1080);
+        QImage shown;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1200) {
+            view.ShowChanges();
+            shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(view.FrameRateText().startsWith("FPS: "), show) << view.FrameRateText().toStdString();
+        int light = 0;
+        for (int y = 1080 - 40; y < 1080; ++y)
+            for (int x = 0; x < 160; ++x) light += qGray(shown.pixel(x, y)) > 128;
+        EXPECT_EQ(light > 0, show) << light << " light pixels in the corner";
     }
 }
 
@@ -138,6 +189,27 @@ TEST_F(QtFullScreen, TheSaverWritesEachDistinctErrorOnceAndShowsNoBox)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "verdigris: Floating point overflow.\nverdigris: 'x' is not a valid integer value.\n");
     for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(widget), nullptr);
+}
+
+// At a speed of 2 the timers tick twice as often: the 10 ms timer every
+// 5 ms, the 200 ms one every 100.
+TEST(QtSpeed, TimersRunAtTheirIntervalsDividedBySpeed)
+{
+    int argc = 1;
+    char arg0[] = "verdigris";
+    char* argv[] = {arg0, nullptr};
+    QtHost host(argc, argv);
+    host.SetSpeed(2);
+    TApplication application(host, "verdigris");
+    RandomSource random;
+    TForm1& form = application.CreateForm<TForm1>(random);
+    form.Button1.Click();
+    form.Button4.Click();
+    QList<int> intervals;
+    for (QTimer* timer : host.WindowOf(form)->findChildren<QTimer*>())
+        if (timer->isActive()) intervals << timer->interval();
+    std::sort(intervals.begin(), intervals.end());
+    EXPECT_EQ(intervals, (QList<int>{5, 100}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "QtSession.h"
 #include "app/Unit1.h"
 #include "host/qt/PictureWidget.h"
+#include "host/qt/ScaledPicture.h"
 
 namespace {
 
@@ -112,6 +113,32 @@ TEST_F(HiDpiWindow, EveryCellIsACrispBlockOfDevicePixels)
     for (int y = rows * cell * kScale; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
             ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFFu, colourAt(x / kScale, y / kScale)) << x << ", " << y;
+}
+
+// Full screen chooses its factor in device pixels: a 4800 x 3200 screen at
+// scale 2 is 2400 x 1600 logical pixels, where 3 fits, but 7 fits its device
+// pixels, and every device pixel of the picture is its own.
+TEST_F(HiDpiWindow, FullScreenFactorIsTheLargestThatFitsTheDevicePixels)
+{
+    form->eMaxLength.SetText("0");
+    form->Button3.Click();
+    form->Timer3.Tick();
+    form->Button3.Click();
+    const TBitmap& frame = *form->Image1.Picture();
+    ScaledPicture view(form->Image1, PixelOf(clBtnFace));
+    view.resize(4800 / kScale, 3200 / kScale);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(4800, 3200));
+    constexpr int kFactor = 7;
+    const QPoint origin((4800 - 601 * kFactor) / 2, (3200 - 457 * kFactor) / 2);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const int px = (x - origin.x()) / kFactor, py = (y - origin.y()) / kFactor;
+            const bool inside = x >= origin.x() && y >= origin.y() && px < 601 && py < 457;
+            wrong += (shown.pixel(x, y) & 0xFFFFFFu) != (inside ? frame.Pixel(px, py) & 0xFFFFFFu : 0u);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -93,7 +93,75 @@ TEST_F(PictureMenu, NothingShowsUntilTheRightClick)
     EXPECT_EQ(Entry(menu, "Save picture...")->shortcut(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(Entry(menu, "Copy picture")->shortcut(), QKeySequence("Ctrl+C"));
     EXPECT_TRUE(Entry(menu, "Full screen")->isEnabled());
+    EXPECT_FALSE(Entry(menu, "Full screen")->isChecked());
+    EXPECT_EQ(Entry(menu, "Full screen")->shortcut(), QKeySequence(Qt::Key_F11));
     menu->close();
+}
+
+// Full screen offers what the window does: the same menu (with "Full screen"
+// checked, choosing it leaves), Ctrl+S with its dialog over the full-screen
+// picture, and Ctrl+C.
+class FullScreenMenu : public PictureMenu {
+protected:
+    FullScreenMenu()
+    {
+        Choose("Full screen");
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<ScaledPicture*>(widget); found && found->isVisible()) view = found;
+    }
+
+    QMenu* RightClickView()
+    {
+        QTest::mouseClick(view->windowHandle(), Qt::RightButton, {}, QPoint(200, 150));
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    ScaledPicture* view = nullptr;
+};
+
+TEST_F(FullScreenMenu, OffersTheWindowsMenuWithFullScreenChecked)
+{
+    ASSERT_NE(view, nullptr);
+    QMenu* menu = RightClickView();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Save picture...", "Copy picture", "Full screen", "Start", "Flow toggle", "Frac",
+                                    "Line", "About"}));
+    QAction* full = Entry(menu, "Full screen");
+    EXPECT_TRUE(full->isChecked());
+    EXPECT_EQ(full->shortcut(), QKeySequence(Qt::Key_F11));
+    full->trigger();
+    menu->close();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FullScreenMenu, AModeCanBeStoppedThere)
+{
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(Button("Frac"), Qt::LeftButton);  // as --modes frac would
+    QMenu* menu = RightClickView();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(Entry(menu, "Frac")->isChecked());
+    Entry(menu, "Frac")->trigger();
+    menu->close();
+    EXPECT_FALSE(form->Timer3.Enabled());
+}
+
+TEST_F(FullScreenMenu, CtrlSAndCtrlCWorkThere)
+{
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));  // shortcuts go to the active window
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(601, 457));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QFileDialog* dialog = Visible<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), view);  // over the full-screen picture, not the hidden window
+    dialog->reject();
 }
 
 // "Full screen" is the host's F11: the picture alone, the window hidden

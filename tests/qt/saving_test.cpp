@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +208,22 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(QDir(scratch.path()).isEmpty());
     box->accept();
+}
+
+// Qt's file dialog would write its history to the user's QtProject.conf as
+// it goes; the tests' configuration folder (QtTestMain.cpp) stays empty.
+TEST_F(Saving, TheDialogLeavesTheUsersSettingsAlone)
+{
+    ASSERT_TRUE(active);
+    const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ASSERT_TRUE(config.exists() && config.isEmpty()) << config.path().toStdString();
+    PressCtrl(Qt::Key_S);
+    const QPointer<QFileDialog> dialog = SaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    SaveAs(dialog, scratch.filePath("kept.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_TRUE(QFileInfo::exists(scratch.filePath("kept.png")));
+    EXPECT_TRUE(config.isEmpty()) << config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
 }
 
 // Ctrl+C in the edit box copies its text, as in any edit box; elsewhere it

@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "QtSession.h"
+#include "window/Identity.h"
 
 namespace {
 
@@ -28,6 +30,18 @@ protected:
         return nullptr;
     }
 };
+
+// The program names its desktop entry (Wayland's app_id) and carries the
+// installed icon as its window icon, with the designed caption kept.
+TEST_F(QtWindow, ProgramIdentityIsTheInstalledEntryAndIcon)
+{
+    SetProgramIdentity();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.example.verdigris");
+    const QIcon icon = window->windowIcon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(64, 64)));
+    EXPECT_EQ(icon.pixmap(64, 64).toImage().pixelColor(32, 32).alpha(), 255);  // drawn, not blank
+    EXPECT_EQ(window->windowTitle(), "Form1");
+}
 
 TEST_F(QtWindow, ControlsAtTheirDesignedPlaces)
 {

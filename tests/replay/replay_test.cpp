@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "Session.h"
@@ -55,6 +56,16 @@ INSTANTIATE_TEST_SUITE_P(Controls, ClickByNameOrCaption,
                                          ClickCase{"Button4", "Timer4"}, ClickCase{"Line", "Timer4"},
                                          ClickCase{"CBFlow", nullptr}, ClickCase{"Flow", nullptr}),
                          [](const auto& info) { return CaseName(info.param.name); });
+
+// A script that cannot be read stops the run with the reason (a folder opens
+// like a file, and only reading it fails).
+TEST_F(Replaying, AScriptThatCannotBeReadSaysWhy)
+{
+    std::ifstream folder("/");
+    ASSERT_TRUE(folder.is_open());
+    EXPECT_EQ(RunScript(folder, "root", s.host, *s.form, errors), 2);
+    EXPECT_EQ(errors.str(), "root: reading the script failed: Is a directory\n");
+}
 
 TEST_F(Replaying, UnknownControlsAreScriptErrorsNamingTheLine)
 {

@@ -5,6 +5,7 @@
 #include <spng.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "support/CaseName.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -77,14 +79,17 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-// Runs `shellPrefix TOOL arguments` in the folder's work/ with `input` on
-// standard input.
-ToolRun RunTool(const std::string& arguments, const std::string& input = "", const std::string& shellPrefix = "")
+constexpr const char* kCapture = "<../input >../out 2>../err";
+
+// Runs `shellPrefix TOOL arguments redirections` in the folder's work/, by
+// default with `input` on standard input and its output captured.
+ToolRun RunTool(const std::string& arguments, const std::string& input = "", const std::string& shellPrefix = "",
+                const std::string& redirections = kCapture)
 {
     const fs::path dir = FreshFolder();
     std::ofstream(dir / "input", std::ios::binary) << input;
     const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + REPLAY_EMULATOR " " +
-                                Quoted(REPLAY_TOOL) + " " + arguments + " <../input >../out 2>../err";
+                                Quoted(REPLAY_TOOL) + " " + arguments + " " + redirections;
     const int wait = std::system(("sh -c " + Quoted(command)).c_str());
     ToolRun run;
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
@@ -325,7 +330,7 @@ class ScriptErrors : public testing::TestWithParam<Faulty> {};
 TEST_P(ScriptErrors, StopsWithStatusTwoNamingTheLine)
 {
     const Faulty& f = GetParam();
-    const ToolRun run = RunTool("script", "", f.prefix + "printf %s " + Quoted(f.script) + " >script && ");
+    const ToolRun run = RunTool("script", f.script, f.prefix + "cp ../input script && ");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(f.says), std::string::npos) << run.err;
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
@@ -369,8 +374,30 @@ INSTANTIATE_TEST_SUITE_P(
                "click Start\nrecord no/such/folder\nwait 20\n",
                "script, line 3: cannot write 'no/such/folder-000001.png'",
                {}},
-        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}}),
-    [](const auto& info) { return CaseName(info.param.name); });
+        Faulty{"RecordWithoutPrefix", "record\n", "script, line 1: record: missing argument", {}},
+        Faulty{"RecordOffWithMore",
+               "click Start\nrecord off extra\ntick Timer1\n",
+               "script, line 2: record: 'off' takes no argument; the prefix 'off extra' can be given as './off extra'",
+               {}},
+        // A NUL would end the name early: the PPM would be written as a.png.
+        Faulty{"NulInAShotsName",
+               "shot a.png\0.ppm\n"s,
+               "script, line 1: shot: 'a.png\\x00.ppm' holds a NUL character",
+               {}},
+        Faulty{"NulInADumpsName",
+               "shot ok.ppm\ndump a\0b.txt\n"s,
+               "script, line 2: dump: 'a\\x00b.txt' holds a NUL character",
+               {"ok.ppm"}},
+        Faulty{"NulInAFramePrefix",
+               "click Start\nrecord a\0b\ntick Timer1\n"s,
+               "script, line 2: record: 'a\\x00b' holds a NUL character",
+               {}},
+        // Control characters are quoted as \xHH, so the message stays one
+        // line that cannot drive the terminal.
+        Faulty{"ControlCharactersInAName",
+               "shot a\x1B[2J\tb.gif\n",
+               "script, line 1: shot: 'a\\x1B[2J\\x09b.gif' ends neither",
+               {}}));
 
 // A write that fails part-way (here: past the file size limit) leaves neither
 // a part of the picture nor a temporary file, and the old file stays as it was.
@@ -382,6 +409,21 @@ TEST(ReplayTool, AFailedWriteKeepsTheOldFile)
     EXPECT_NE(run.err.find("script, line 1: cannot write 'big.ppm'"), std::string::npos) << run.err;
     EXPECT_EQ(run.Files(), (std::set<std::string>{"big.ppm", "script"}));
     EXPECT_EQ(ReadFile(run.dir / "big.ppm"), "old\n");
+}
+
+// The same on a full disk: a tmpfs of 64 KB, mounted in a mount namespace of
+// the test's own (the shell script below gets the tool as $1).
+TEST(ReplayTool, AFullDiskKeepsTheOldFile)
+{
+    const std::string script =
+        "mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 0\n"
+        "echo mounted && cd small && echo old >big.ppm\n"
+        "printf 'shot big.ppm\\n' | \"$1\"; echo \"status $?\"; ls -A; cat big.ppm\n";
+    const ToolRun run =
+        RunTool("", script, "cp ../input run.sh && unshare -rm sh run.sh ", "<../input >../out 2>../err");
+    if (run.out.empty()) GTEST_SKIP() << "cannot mount a tmpfs in a namespace of our own here";
+    EXPECT_EQ(run.out, "mounted\nstatus 2\nbig.ppm\nold\n");
+    EXPECT_EQ(run.err, "standard input, line 1: cannot write 'big.ppm': write failed: No space left on device\n");
 }
 
 TEST(ReplayTool, HelpAndVersion)
@@ -398,14 +440,144 @@ TEST(ReplayTool, HelpAndVersion)
     EXPECT_EQ(version.out, "verdigris-replay " VERDIGRIS_VERSION "\n");
 }
 
-TEST(ReplayTool, BadCommandLinesExitTwo)
+struct BadStart {
+    const char* name;
+    std::string arguments;
+    std::string says;  // the whole of standard error's first line
+    std::string redirections = kCapture;
+    friend std::ostream& operator<<(std::ostream& out, const BadStart& b) { return out << b.name; }
+};
+
+class BadCommandLines : public testing::TestWithParam<BadStart> {};
+
+TEST_P(BadCommandLines, ExitTwoSayingWhy)
 {
-    for (const char* arguments : {"no-such-script", "a b", "--frobnicate"}) {
-        const ToolRun run = RunTool(arguments);
-        EXPECT_EQ(run.status, 2) << arguments;
-        EXPECT_NE(run.err, "") << arguments;
-        EXPECT_EQ(run.out, "") << arguments;
+    const BadStart& b = GetParam();
+    const ToolRun run = RunTool(b.arguments, "", "mkdir folder && ", b.redirections);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.err).at(0), b.says) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, BadCommandLines,
+    testing::Values(BadStart{"NoSuchScript", "no-such-script",
+                             "verdigris-replay: cannot read 'no-such-script': No such file or directory"},
+                    BadStart{"TwoScripts", "a b", "verdigris-replay: too many arguments"},
+                    BadStart{"UnknownOption", "--frobnicate", "verdigris-replay: unknown option '--frobnicate'"},
+                    BadStart{"AFolder", "folder", "verdigris-replay: cannot read 'folder': Is a directory"},
+                    BadStart{"AFolderOnStandardInput", "",
+                             "verdigris-replay: cannot read standard input: Is a directory",
+                             "<folder >../out 2>../err"},
+                    // Open for writing only: every read fails.
+                    BadStart{"StandardInputNotReadable", "", "standard input: reading the script failed",
+                             "0>../unreadable >../out 2>../err"},
+                    // Control characters in names are quoted, never echoed raw.
+                    BadStart{"ControlCharactersInTheScriptsName", "\"$(printf 'a\\033[2Jb\\ac')\"",
+                             "verdigris-replay: cannot read 'a\\x1B[2Jb\\x07c': No such file or directory"},
+                    BadStart{"ControlCharactersInAnOption", "\"$(printf -- '--\\033]0;title\\007')\"",
+                             "verdigris-replay: unknown option '--\\x1B]0;title\\x07'"}));
+
+// Output that cannot be written is an error, said on standard error, as GNU
+// tools do; a script error keeps its own status.
+struct LostOutput {
+    const char* name;
+    std::string arguments, input;
+    int status;
+    std::string redirections = "<../input >/dev/full 2>../err";
+    // The reason, when the write that failed left one to tell.
+    std::string says = "verdigris-replay: cannot write standard output";
+    friend std::ostream& operator<<(std::ostream& out, const LostOutput& l) { return out << l.name; }
+};
+
+class OutputThatCannotBeWritten : public testing::TestWithParam<LostOutput> {};
+
+TEST_P(OutputThatCannotBeWritten, IsReported)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const LostOutput& l = GetParam();
+    const ToolRun run = RunTool(l.arguments, l.input, "", l.redirections);
+    EXPECT_EQ(run.status, l.status);
+    const std::vector<std::string> lines = Lines(run.err);
+    if (l.says.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back() == l.says || lines.back() == l.says + ": No space left on device") << run.err;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replay, OutputThatCannotBeWritten,
+    testing::Values(LostOutput{"Help", "--help", "", 1}, LostOutput{"Version", "--version", "", 1},
+                    LostOutput{"ErrorLines", "", "click Frac\ntype x\ntick Timer3\n", 1},
+                    LostOutput{"AfterAScriptError", "", "click Frac\ntype x\ntick Timer3\nfrobnicate\n", 2},
+                    // With standard error lost too, the status alone tells.
+                    LostOutput{"AndStandardError", "", "click Frac\ntype x\ntick Timer3\n", 1,
+                               "<../input >/dev/full 2>/dev/full", ""},
+                    // Nothing written, nothing lost, even to a closed standard output.
+                    LostOutput{"NothingToWrite", "", "click Frac\n", 0, "<../input >/dev/full 2>../err", ""},
+                    LostOutput{"NothingToAClosedOutput", "", "click Frac\n", 0, "<../input >&- 2>../err", ""},
+                    LostOutput{"ToAClosedOutput", "--version", "", 1, "<../input >&- 2>../err",
+                               "verdigris-replay: cannot write standard output: Bad file descriptor"}));
+
+// The longest names the file system takes work: the temporary file beside
+// the target has a short name of its own.
+TEST(ReplayTool, NamesAsLongAsTheFileSystemAllows)
+{
+    const std::string shot = std::string(251, 's') + ".ppm", dump = std::string(255, 'd'),
+                      prefix = std::string(244, 'f');  // and -000001.png
+    const ToolRun run =
+        RunTool("", "click Start\nshot " + shot + "\ndump " + dump + "\nrecord " + prefix + "\ntick Timer1\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.Files(), (std::set<std::string>{shot, dump, prefix + "-000001.png"}));
+}
+
+// A write that a kill interrupts leaves its temporary file, hidden by its
+// leading dot; the next run that writes into that folder removes it, unless
+// a live write holds it (here flock(1) does, as a writer holds its own).
+TEST(ReplayTool, TemporaryFilesOfKilledRunsAreRemoved)
+{
+    const ToolRun run =
+        RunTool("script", "shot new.ppm\n",
+                "cp ../input script && echo part >.verdigris-4242-1.tmp && echo mine >.verdigris-notes.tmp && "
+                "flock .verdigris-4243-7.tmp ",
+                kCapture);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.Files(),
+              (std::set<std::string>{"script", "new.ppm", ".verdigris-notes.tmp", ".verdigris-4243-7.tmp"}));
+}
+
+// Synced before the rename, so that a power cut leaves the old file or the
+// whole new one under the name, and the folder synced after it.
+TEST(ReplayTool, AWriteIsOnTheDiskBeforeAndAfterItsRename)
+{
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+    // LeakSanitizer, in a sanitized build, cannot run under ptrace.
+    const ToolRun run = RunTool("script", "shot new.ppm\n",
+                                "cp ../input script && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                "strace -o ../trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 ");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // From the temporary file's creation on: openat(FOLDER, ".verdigris-...", ...) = FILE.
+    std::vector<std::string> calls;
+    for (std::string line : Lines(ReadFile(run.dir / "../trace"))) {
+        // strace pads the results into a column
+        line.erase(std::unique(line.begin(), line.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                   line.end());
+        const bool created =
+            line.find("O_CREAT") != std::string::npos && line.find("\".verdigris-") != std::string::npos;
+        const bool synced =
+            line.rfind("fsync", 0) == 0 || line.rfind("fdatasync", 0) == 0 || line.rfind("rename", 0) == 0;
+        if (created || (synced && !calls.empty())) calls.push_back(line);
+    }
+    ASSERT_EQ(calls.size(), 4u) << ReadFile(run.dir / "../trace");
+    const std::string folder = calls[0].substr(7, calls[0].find(',') - 7);
+    const std::string file = calls[0].substr(calls[0].rfind("= ") + 2);
+    EXPECT_EQ(calls[1], "fsync(" + file + ") = 0");
+    EXPECT_EQ(calls[2].rfind("renameat", 0), 0u) << calls[2];
+    EXPECT_NE(calls[2].find("(" + folder + ", \".verdigris-"), std::string::npos) << calls[2];
+    EXPECT_NE(calls[2].find(", " + folder + ", \"new.ppm\""), std::string::npos) << calls[2];
+    EXPECT_EQ(calls[3], "fsync(" + folder + ") = 0");
 }
 
 }  // namespace

@@ -66,12 +66,16 @@ def differences(a, b):
     return [(i // 3 % width, i // 3 // width) for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3]]
 
 
-def start_xvfb(size="1024x768"):
-    """A private X server with one screen of `size` (WIDTHxHEIGHT), on a
-    display number it picks itself; returns the server and its display."""
+def start_xvfb(size="1024x768", *more_screens):
+    """A private X server with a screen of `size` (WIDTHxHEIGHT) and one more
+    of each size in `more_screens`, on a display number it picks itself;
+    returns the server and its display."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
-                               "-nolisten", "tcp"], pass_fds=[write_end],
+    screens = []
+    for number, each in enumerate((size,) + more_screens):
+        screens += ["-screen", str(number), f"{each}x24"]
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end)] + screens + ["-nolisten", "tcp"],
+                              pass_fds=[write_end],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

@@ -17,7 +17,7 @@ import time
 from contextlib import contextmanager
 
 SKIP = 77
-PAGE_FILES = ("index.html", "verdigris.js", "verdigris.wasm")
+PAGE_FILES = ("index.html", "verdigris.js", "verdigris.wasm", "verdigris-wasm.js", "offline.js")
 
 
 def missing(web_dir):
@@ -101,9 +101,10 @@ def open_page(driver, address, timeout=30):
 
 
 def canvas_image(driver, canvas_id="Image1"):
-    """The canvas's backing store as the page reads it: width, height and RGB bytes."""
+    """The backing store of the canvas of that id (or CSS selector) as the page
+    reads it: width, height and RGB bytes."""
     width, height, encoded = driver.execute_script("""
-        var canvas = document.getElementById(arguments[0]);
+        var canvas = document.getElementById(arguments[0]) || document.querySelector(arguments[0]);
         var rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         var text = '';
         for (var i = 0; i < rgba.length; i += 0x8000)
@@ -115,3 +116,52 @@ def canvas_image(driver, canvas_id="Image1"):
     rgb = bytearray(width * height * 3)
     rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
     return width, height, bytes(rgb)
+
+
+def read_png(data):
+    """Width, height and RGB bytes of an 8-bit RGB or RGBA PNG without
+    interlacing, as the browsers write them."""
+    import struct
+    import zlib
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, packed, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            packed += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError(f"a PNG of depth {depth}, colour type {colour}, interlace {interlace}")
+    step = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(packed), width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = previous[i], previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    pixels = b"".join(rows)
+    if step == 4:
+        if any(alpha != 0xFF for alpha in pixels[3::4]):
+            raise ValueError("the PNG has pixels that are not opaque")
+        rgb = bytearray(width * height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = pixels[0::4], pixels[1::4], pixels[2::4]
+        pixels = bytes(rgb)
+    return width, height, pixels

@@ -112,7 +112,8 @@ def check_requests(driver, address, requests):
         var origin = arguments[0];
         return performance.getEntriesByType('resource').map(function (entry) { return entry.name; })
                .filter(function (name) { return !name.startsWith(origin); });""", address)
-    if sorted(requests) != ["/", "/verdigris.js", "/verdigris.wasm"] or others:
+    own = {"/", "/verdigris.js", "/verdigris.wasm", "/verdigris.svg", "/verdigris.webmanifest", "/offline.js"}
+    if not {"/", "/verdigris.js", "/verdigris.wasm"} <= set(requests) <= own or others:
         raise Failure(f"the page asked its server for {sorted(requests)} and elsewhere for {others}")
 
 

@@ -1,6 +1,8 @@
 #include "tools/replay/Replay.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -113,7 +115,13 @@ int RunScript(std::istream& script, const std::string& scriptName, HeadlessHost&
 {
     Replay replay(host, form);
     std::string line;
-    for (uint64_t number = 1; std::getline(script, line); ++number) {
+    // The stream keeps no reason for a failed read; errno holds the last
+    // one, so it is cleared before each line is read.
+    auto next = [&] {
+        errno = 0;
+        return static_cast<bool>(std::getline(script, line));
+    };
+    for (uint64_t number = 1; next(); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         try {
             if (std::optional<Command> command = ParseLine(line)) replay.Run(*command);
@@ -123,7 +131,10 @@ int RunScript(std::istream& script, const std::string& scriptName, HeadlessHost&
         }
     }
     if (script.bad()) {
-        errors << scriptName << ": reading the script failed\n";
+        const int reason = errno;
+        errors << scriptName << ": reading the script failed";
+        if (reason != 0) errors << ": " << std::strerror(reason);
+        errors << '\n';
         return 2;
     }
     return 0;

@@ -1,23 +1,15 @@
 #include "tools/replay/Script.h"
 
-#include <cstdio>
 #include <limits>
 #include <vector>
 
+#include "toolkit/Printable.h"
+
 namespace {
 
-std::string Printable(const std::string& message)
+// A very long message by its start and its end.
+std::string Shortened(std::string text)
 {
-    std::string text;
-    for (const unsigned char ch : message) {
-        if (ch >= 0x20 && ch != 0x7F) {
-            text += static_cast<char>(ch);
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
-        text += escaped;
-    }
     constexpr size_t kHead = 200, kTail = 100;
     if (text.size() > kHead + kTail + 5) text = text.substr(0, kHead) + " ... " + text.substr(text.size() - kTail);
     return text;
@@ -71,6 +63,16 @@ std::string_view OneArgument(std::string_view command, std::string_view rest, co
     return argument;
 }
 
+// A file's name or the frames' prefix: a NUL would end the name there, and
+// the file written would be another than the one the line names.
+std::string FileName(std::string_view command, std::string_view rest, const char* what)
+{
+    std::string name(OneArgument(command, rest, what));
+    if (name.find('\0') != std::string::npos)
+        throw ScriptError(std::string(command) + ": '" + name + "' holds a NUL character, which no file name can");
+    return name;
+}
+
 Command ParseTick(std::string_view rest)
 {
     const std::vector<std::string_view> words = Words(rest);
@@ -93,7 +95,7 @@ Command ParseWait(std::string_view rest)
 
 Command ParseShot(std::string_view rest)
 {
-    Command command{Command::Kind::Shot, std::string(OneArgument("shot", rest, "a file name"))};
+    Command command{Command::Kind::Shot, FileName("shot", rest, "a file name")};
     if (EndsWith(command.text, ".ppm"))
         command.format = ImageFormat::Ppm;
     else if (EndsWith(command.text, ".png"))
@@ -103,17 +105,21 @@ Command ParseShot(std::string_view rest)
     return command;
 }
 
-// "record off" stops; a prefix named "off" can be given as "./off".
+// "record off" stops; a prefix named "off", or starting with "off ", can be
+// given as "./off".
 Command ParseRecord(std::string_view rest)
 {
-    const std::string_view prefix = OneArgument("record", rest, "a frame prefix, or off");
+    const std::string prefix = FileName("record", rest, "a frame prefix, or off");
     if (prefix == "off") return {Command::Kind::RecordOff, {}};
-    return {Command::Kind::Record, std::string(prefix)};
+    if (prefix.starts_with("off "))
+        throw ScriptError("record: 'off' takes no argument; the prefix '" + prefix + "' can be given as './" + prefix +
+                          "'");
+    return {Command::Kind::Record, prefix};
 }
 
 }  // namespace
 
-ScriptError::ScriptError(const std::string& message) : std::runtime_error(Printable(message)) {}
+ScriptError::ScriptError(const std::string& message) : std::runtime_error(Shortened(Printable(message))) {}
 
 std::optional<Command> ParseLine(std::string_view line)
 {
@@ -132,7 +138,7 @@ std::optional<Command> ParseLine(std::string_view line)
     if (name == "tick") return ParseTick(rest);
     if (name == "wait") return ParseWait(rest);
     if (name == "shot") return ParseShot(rest);
-    if (name == "dump") return Command{Command::Kind::Dump, std::string(OneArgument(name, rest, "a file name"))};
+    if (name == "dump") return Command{Command::Kind::Dump, FileName(name, rest, "a file name")};
     if (name == "record") return ParseRecord(rest);
     throw ScriptError("unknown command '" + std::string(name) + "'");
 }

@@ -1,12 +1,18 @@
 // verdigris-replay: the window's program without a display, driven by a
 // script on the headless host's virtual clock.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "app/Entry.h"
+#include "toolkit/Printable.h"
+#include "toolkit/StandardStreams.h"
 #include "tools/replay/Files.h"
 #include "tools/replay/Replay.h"
 
@@ -36,13 +42,15 @@ One command a line; blank lines and lines starting with # are skipped.
                   PREFIX-000001.png, PREFIX-000002.png, ...; numbering starts
                   afresh with each record; a tick that fails before painting
                   writes no frame, one that fails part-way through still does
-  record off      stop recording
+  record off      stop recording (nothing may follow "off")
 
 Every error that the program reports is printed on standard output as
 "error: MESSAGE". A script error (unknown command, missing or bad argument,
 file that cannot be written) is reported on standard error with its line
-number and ends the run with exit status 2; otherwise the status is 0.
-Files are written whole or not at all.
+number and ends the run with exit status 2. When standard output or standard
+error cannot be written, that is said on standard error and the status is 1;
+otherwise it is 0. Files are written whole or not at all; file names may not
+hold a NUL.
 
 Frames to a video (a tick every 10 ms for Start and Frac, 200 ms for Line):
   ffmpeg -framerate 100 -i PREFIX-%06d.png -vf pad=602:458 -pix_fmt yuv420p video.mp4
@@ -60,9 +68,7 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc > 2) return Usage("too many arguments");
     const std::string argument = argc == 2 ? argv[1] : "-";
@@ -74,23 +80,41 @@ int main(int argc, char** argv)
         std::cout << "verdigris-replay " VERDIGRIS_VERSION "\n";
         return 0;
     }
-    if (argument.size() > 1 && argument[0] == '-') return Usage("unknown option '" + argument + "'");
+    if (argument.size() > 1 && argument[0] == '-') return Usage("unknown option '" + Printable(argument) + "'");
 
+    const bool fromInput = argument == "-";
+    const std::string scriptName = fromInput ? "standard input" : Printable(argument);
+    auto cannotRead = [&](int reason) {
+        std::cerr << "verdigris-replay: cannot read " << (fromInput ? scriptName : "'" + scriptName + "'") << ": "
+                  << std::strerror(reason) << '\n';
+        return 2;
+    };
+    // A folder opens like a file, and only reading it fails.
+    struct stat opened {};
+    if ((fromInput ? ::fstat(STDIN_FILENO, &opened) : ::stat(argument.c_str(), &opened)) == 0 &&
+        S_ISDIR(opened.st_mode))
+        return cannotRead(EISDIR);
     std::ifstream file;
-    if (argument != "-") {
+    if (!fromInput) {
         file.open(argument);
-        if (!file) {
-            std::cerr << "verdigris-replay: cannot read '" << argument << "': " << std::strerror(errno) << '\n';
-            return 2;
-        }
+        if (!file) return cannotRead(errno);
     }
-    std::istream& script = argument == "-" ? std::cin : file;
-    const std::string scriptName = argument == "-" ? "standard input" : argument;
+    std::istream& script = fromInput ? std::cin : file;
 
     int status = 0;
     HeadlessHost host(
         [&](TForm& form) { status = RunScript(script, scriptName, host, dynamic_cast<TForm1&>(form), std::cerr); });
     PrintReports(host, std::cout);
     RunVerdigris(host, argc > 0 ? argv[0] : "verdigris-replay");
+    // Standard input reads through C's stdio, which keeps a failed read to
+    // itself: to the stream it looks like the end.
+    if (fromInput && status == 0 && std::ferror(stdin)) {
+        std::cerr << "standard input: reading the script failed\n";
+        return 2;
+    }
     return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return CloseStandardStreams("verdigris-replay", Run(argc, argv)); }
