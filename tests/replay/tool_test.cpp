@@ -412,13 +412,14 @@ TEST(ReplayTool, AFailedWriteKeepsTheOldFile)
 }
 
 // The same on a full disk: a tmpfs of 64 KB, mounted in a mount namespace of
-// the test's own (the shell script below gets the tool as $1).
+// the test's own (the shell script below gets the tool as its arguments,
+// after the emulator's words in a cross build).
 TEST(ReplayTool, AFullDiskKeepsTheOldFile)
 {
     const std::string script =
         "mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 0\n"
         "echo mounted && cd small && echo old >big.ppm\n"
-        "printf 'shot big.ppm\\n' | \"$1\"; echo \"status $?\"; ls -A; cat big.ppm\n";
+        "printf 'shot big.ppm\\n' | \"$@\"; echo \"status $?\"; ls -A; cat big.ppm\n";
     const ToolRun run =
         RunTool("", script, "cp ../input run.sh && unshare -rm sh run.sh ", "<../input >../out 2>../err");
     if (run.out.empty()) GTEST_SKIP() << "cannot mount a tmpfs in a namespace of our own here";
