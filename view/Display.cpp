@@ -17,10 +17,8 @@
 
 namespace {
 
-// 255 - ((v - max) * 255) / range, truncated; below 0 becomes 0. Inlined
-// into both copies of the painters, where GCC would otherwise call it from
-// the AVX2 one, whose target differs.
-[[gnu::always_inline]] inline int32_t Intensity(double v, double max, double range)
+// 255 - ((v - max) * 255) / range, truncated; below 0 becomes 0.
+int32_t Intensity(double v, double max, double range)
 {
     Extended scaled = (Extended(v) - max) * 255;
     int32_t d = TruncToInt32(255 - Divide(scaled, range));
