@@ -80,6 +80,7 @@ TColor RedShade(double v, double max, double range) { return Intensity(v, max, r
 
 namespace {
 
+#if !VERDIGRIS_AVX2_CLONES
 [[gnu::always_inline]] inline void PaintGreen(const FieldState& state, TCanvas& canvas)
 {
     const Intensities intensities(state.MaxValue, state.Range);
@@ -94,18 +95,16 @@ namespace {
         return StrongerOf(state.FieldA[c][r], state.FieldB[c][r], state.MaxValue, state.Range);
     });
 }
-
-// Four lanes a register with AVX2, two elsewhere. Everything the painters
-// call is inlined, so the AVX2 copy is AVX2 throughout.
-[[gnu::flatten]] void PaintGreenPlain(const FieldState& state, TCanvas& canvas) { PaintGreen(state, canvas); }
-[[gnu::flatten]] void PaintStrongerPlain(const FieldState& state, TCanvas& canvas) { PaintStronger(state, canvas); }
+#endif
 
 #if VERDIGRIS_AVX2_COPY
-[[VERDIGRIS_AVX2_TARGET, gnu::flatten]] void PaintGreenAvx2(const FieldState& state, TCanvas& canvas)
+[[gnu::flatten]] void PaintGreenPlain(const FieldState& state, TCanvas& canvas) { PaintGreen(state, canvas); }
+[[gnu::flatten]] void PaintStrongerPlain(const FieldState& state, TCanvas& canvas) { PaintStronger(state, canvas); }
+[[gnu::target("avx2"), gnu::flatten]] void PaintGreenAvx2(const FieldState& state, TCanvas& canvas)
 {
     PaintGreen(state, canvas);
 }
-[[VERDIGRIS_AVX2_TARGET, gnu::flatten]] void PaintStrongerAvx2(const FieldState& state, TCanvas& canvas)
+[[gnu::target("avx2"), gnu::flatten]] void PaintStrongerAvx2(const FieldState& state, TCanvas& canvas)
 {
     PaintStronger(state, canvas);
 }
@@ -113,18 +112,34 @@ namespace {
 
 }  // namespace
 
+// Four lanes a register with AVX2, two elsewhere. Everything the painters
+// call is inlined, so the AVX2 copy is AVX2 throughout.
+#if VERDIGRIS_AVX2_CLONES
+// (The bodies written out: through PaintGreen and PaintStronger, GCC leaves
+// the exact rule out of line in the clones, and the repaint runs slower.)
+[[gnu::target_clones("avx2", "default"), gnu::flatten]] void PaintField(const FieldState& state, TCanvas& canvas)
+{
+    const Intensities intensities(state.MaxValue, state.Range);
+    PaintInterior(state, canvas, intensities.AllByTheRule(), GreenGroups{intensities},
+                  [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
+}
+[[gnu::target_clones("avx2", "default"), gnu::flatten]] void PaintFields(const FieldState& state, TCanvas& canvas)
+{
+    const Intensities intensities(state.MaxValue, state.Range);
+    PaintInterior(state, canvas, intensities.AllByTheRule(), StrongerGroups{intensities}, [&](int32_t c, int32_t r) {
+        return StrongerOf(state.FieldA[c][r], state.FieldB[c][r], state.MaxValue, state.Range);
+    });
+}
+#elif VERDIGRIS_AVX2_COPY
 void PaintField(const FieldState& state, TCanvas& canvas)
 {
-#if VERDIGRIS_AVX2_COPY
-    if (ProcessorHasAvx2()) return PaintGreenAvx2(state, canvas);
-#endif
-    PaintGreenPlain(state, canvas);
+    ProcessorHasAvx2() ? PaintGreenAvx2(state, canvas) : PaintGreenPlain(state, canvas);
 }
-
 void PaintFields(const FieldState& state, TCanvas& canvas)
 {
-#if VERDIGRIS_AVX2_COPY
-    if (ProcessorHasAvx2()) return PaintStrongerAvx2(state, canvas);
-#endif
-    PaintStrongerPlain(state, canvas);
+    ProcessorHasAvx2() ? PaintStrongerAvx2(state, canvas) : PaintStrongerPlain(state, canvas);
 }
+#else
+[[gnu::flatten]] void PaintField(const FieldState& state, TCanvas& canvas) { PaintGreen(state, canvas); }
+[[gnu::flatten]] void PaintFields(const FieldState& state, TCanvas& canvas) { PaintStronger(state, canvas); }
+#endif

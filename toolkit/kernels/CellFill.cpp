@@ -69,6 +69,7 @@ inline void CopyRow(uint32_t* to, const uint32_t* from, int count)
     }
 }
 
+#if VERDIGRIS_AVX2_COPY
 // The eight-pixel vectors pass between inlined helpers only, so the note
 // that their calling convention differs without AVX does not apply.
 #pragma GCC diagnostic push
@@ -79,11 +80,9 @@ inline void CopyRow(uint32_t* to, const uint32_t* from, int count)
     FillCellsOn(bitmap, line, left, top, size, cols, rows, pixels, count);
 }
 #pragma GCC diagnostic pop
-
-#if VERDIGRIS_AVX2_COPY
-[[VERDIGRIS_AVX2_TARGET, gnu::flatten]] void FillCellsAvx2(TBitmap& bitmap, std::vector<uint32_t>& line, int left,
-                                                           int top, int size, int cols, int rows,
-                                                           const uint32_t* pixels, int count)
+[[gnu::target("avx2"), gnu::flatten]] void FillCellsAvx2(TBitmap& bitmap, std::vector<uint32_t>& line, int left,
+                                                         int top, int size, int cols, int rows, const uint32_t* pixels,
+                                                         int count)
 {
     FillCellsOn(bitmap, line, left, top, size, cols, rows, pixels, count);
 }
@@ -92,10 +91,15 @@ inline void CopyRow(uint32_t* to, const uint32_t* from, int count)
 }  // namespace
 
 // Writing the pixels is most of a repaint, and much faster in 32-byte stores.
+#if VERDIGRIS_AVX2_CLONES
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void TCanvas::FillCells(int left, int top, int size, int cols, int rows, const uint32_t* pixels, int count)
 {
 #if VERDIGRIS_AVX2_COPY
     if (ProcessorHasAvx2()) return FillCellsAvx2(bitmap, line, left, top, size, cols, rows, pixels, count);
-#endif
     FillCellsPlain(bitmap, line, left, top, size, cols, rows, pixels, count);
+#else
+    FillCellsOn(bitmap, line, left, top, size, cols, rows, pixels, count);
+#endif
 }
