@@ -88,8 +88,8 @@ ToolRun RunTool(const std::string& arguments, const std::string& input = "", con
 {
     const fs::path dir = FreshFolder();
     std::ofstream(dir / "input", std::ios::binary) << input;
-    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + Quoted(REPLAY_TOOL) +
-                                " " + arguments + " " + redirections;
+    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + REPLAY_EMULATOR " " +
+                                Quoted(REPLAY_TOOL) + " " + arguments + " " + redirections;
     const int wait = std::system(("sh -c " + Quoted(command)).c_str());
     ToolRun run;
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
@@ -226,7 +226,9 @@ TEST(ReplayScript, TheFaceShowsUntilTheFirstPaint)
     EXPECT_EQ(ReadPpm(run.dir / "still-face.ppm"), face);
     for (const Cell& cell : ReadDump(run.dir / "zeros.txt"))
         ASSERT_TRUE(cell.a == 0 && cell.b == 0 && cell.velocity == 0);
-    EXPECT_EQ(Lines(ReadFile(run.dir / "zeros.txt"))[77], "1 1 0 0 0");
+    const std::vector<std::string> zeros = Lines(ReadFile(run.dir / "zeros.txt"));
+    ASSERT_GT(zeros.size(), 77u) << run.err;
+    EXPECT_EQ(zeros[77], "1 1 0 0 0");
 }
 
 // Tenths with a largest value of 0.9, stretched from 0 to 0.9: 0 is black,
@@ -271,6 +273,7 @@ TEST(ReplayScript, TheOverflowingTickRepaintsNothing)
 {
     const ToolRun run = RunScriptFile("overflow");
     const Picture before = ReadPpm(run.dir / "before.ppm");
+    ASSERT_EQ(before.pixels.size(), 601u * 457) << run.err;
     EXPECT_NE(before.At(300, 200), (Rgb{240, 240, 240}));  // painted by the 845 good ticks
     EXPECT_EQ(ReadPpm(run.dir / "after.ppm"), before);
 }
@@ -410,13 +413,14 @@ TEST(ReplayTool, AFailedWriteKeepsTheOldFile)
 }
 
 // The same on a full disk: a tmpfs of 64 KB, mounted in a mount namespace of
-// the test's own (the shell script below gets the tool as $1).
+// the test's own (the shell script below gets the tool as its arguments,
+// after the emulator's words in a cross build).
 TEST(ReplayTool, AFullDiskKeepsTheOldFile)
 {
     const std::string script =
         "mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 0\n"
         "echo mounted && cd small && echo old >big.ppm\n"
-        "printf 'shot big.ppm\\n' | \"$1\"; echo \"status $?\"; ls -A; cat big.ppm\n";
+        "printf 'shot big.ppm\\n' | \"$@\"; echo \"status $?\"; ls -A; cat big.ppm\n";
     const ToolRun run =
         RunTool("", script, "cp ../input run.sh && unshare -rm sh run.sh ", "<../input >../out 2>../err");
     if (run.out.empty()) GTEST_SKIP() << "cannot mount a tmpfs in a namespace of our own here";
