@@ -17,7 +17,11 @@
 int main(int argc, char** argv)
 {
     const uint64_t perOperation = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000'000;
-    const unsigned threads = argc > 2 ? std::atoi(argv[2]) : 8;
+    const int threads = argc > 2 ? std::atoi(argv[2]) : 8;
+    if (perOperation < 1 || threads < 1) {  // either would check nothing and report no mismatch
+        std::fprintf(stderr, "usage: extended_differential [CASES [THREADS]], both at least 1\n");
+        return 2;
+    }
     constexpr uint64_t kChunk = 10'000'000;
     const uint64_t chunks = (perOperation + kChunk - 1) / kChunk;
     constexpr size_t kCount = std::size(differential::kOperations);
@@ -28,7 +32,7 @@ int main(int argc, char** argv)
     std::vector<uint64_t> failedChunks(kCount, 0);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             for (uint64_t job; (job = next++) < kCount * chunks;) {
                 const size_t op = job % kCount;
@@ -52,6 +56,6 @@ int main(int argc, char** argv)
                     failedChunks[op] ? firstMismatch[op].c_str() : "0 mismatches");
         clean = clean && failedChunks[op] == 0;
     }
-    std::printf("%.1f s on %u threads\n", seconds, threads);
+    std::printf("%.1f s on %d threads\n", seconds, threads);
     return clean ? 0 : 1;
 }

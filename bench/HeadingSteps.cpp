@@ -24,13 +24,17 @@ int32_t Step(long double component)
 
 int main(int argc, char** argv)
 {
-    const unsigned threads = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int threads = argc > 1 ? std::atoi(argv[1]) : 8;
+    if (threads < 1) {  // a run on no thread would check nothing and report no mismatch
+        std::fprintf(stderr, "usage: heading_steps [THREADS], THREADS at least 1\n");
+        return 2;
+    }
     constexpr uint64_t kChunk = uint64_t{1} << 22;
     std::atomic<uint64_t> next{0}, mismatches{0};
     std::mutex lock;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             for (uint64_t from; (from = next.fetch_add(kChunk)) < uint64_t{1} << 32;) {
                 for (uint64_t bits = from; bits < from + kChunk; ++bits) {
@@ -50,7 +54,7 @@ int main(int argc, char** argv)
     }
     for (auto& worker : workers) worker.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%llu float bit patterns, %llu mismatches, %.1f s on %u threads\n",
+    std::printf("%llu float bit patterns, %llu mismatches, %.1f s on %d threads\n",
                 static_cast<unsigned long long>(uint64_t{1} << 32), static_cast<unsigned long long>(mismatches.load()),
                 seconds, threads);
     return mismatches == 0 ? 0 : 1;

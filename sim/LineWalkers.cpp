@@ -99,10 +99,6 @@ float StartingHeading(RandomSource& random) { return StoreSingle((random.Next() 
 #endif
 }
 
-float TurnHeading(uint32_t t, float heading) { return Turn(t, heading); }
-
-HeadingMove MoveAlong(float heading) { return SectorMove(heading); }
-
 // The heading's turns depend on the draws alone, and the deposits on the
 // moves alone, so the turns run a few steps ahead of the deposits: the
 // turn's chain of operations then overlaps the moves and deposits

@@ -23,11 +23,6 @@ HeadingMove MoveByRule(float heading);
 // pi / 2) with extended intermediates, rounded to single.
 float TurnByRule(uint32_t t, float heading);
 
-// The same move and turn as the walk makes them, mostly in doubles; for
-// every float heading the same as the rules above.
-HeadingMove MoveAlong(float heading);
-float TurnHeading(uint32_t t, float heading);
-
 // Walker k's walk of `steps` steps from its current cell: deposit its
 // velocity, clamp the cell to [0, Ceiling], turn by a random angle from
 // -0.5 pi to +0.4 pi, move to the neighbour the heading points at.

@@ -2,9 +2,9 @@
 
 #include <bit>
 
-namespace {
+#include "toolkit/UInt128.h"
 
-using Wide = unsigned __int128;
+namespace {
 
 // 1 / (2 pi) to 320 bits after the point, most significant first.
 constexpr uint64_t kTurnsPerRadian[5] = {0x28BE60DB9391054A, 0x7F09D5F47D4D3770, 0x36D8A5664F10E410, 0x7F9458EAF7AEF158,
@@ -20,12 +20,6 @@ uint64_t BitsFrom(int32_t from)
     const uint64_t next = word + 1 < 5 ? kTurnsPerRadian[word + 1] : 0;
     return shift == 0 ? kTurnsPerRadian[word] : kTurnsPerRadian[word] << shift | next >> (64 - shift);
 }
-
-// Each component's step in the twelve sectors of 30 degrees, counterclockwise
-// from 0: every place where a component reaches a half or changes sign is a
-// sector boundary.
-constexpr HalfSteps kSectorSteps[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {-1, 1}, {-1, 0},
-                                        {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};
 
 }  // namespace
 
@@ -44,9 +38,9 @@ HalfSteps HalfStepsOf(float angle)
     if (field == 0 && fraction == 0) return {1, 0};
     const uint64_t m = field == 0 ? fraction : fraction | 0x800000;
     const int32_t e = (field == 0 ? 1 : field) - 150;
-    const Wide window = Wide{BitsFrom(e + 1)} << 64 | BitsFrom(e + 65);
-    const Wide turn = window * m;  // the fraction of a turn, in units of 2^-128
-    const auto sector = static_cast<int32_t>(Wide{static_cast<uint64_t>(turn >> 64)} * 12 >> 64);
+    const UInt128 window{BitsFrom(e + 1), BitsFrom(e + 65)};
+    const UInt128 turn = window * m;  // the fraction of a turn, in units of 2^-128
+    const auto sector = static_cast<int32_t>(UInt128::Product(turn.high, 12).high);
     const HalfSteps steps = kSectorSteps[sector];
     return {steps.cosine, bits >> 31 ? -steps.sine : steps.sine};
 }

@@ -10,3 +10,9 @@ struct HalfSteps {
 };
 
 HalfSteps HalfStepsOf(float angle);
+
+// Each component's step in the twelve sectors of 30 degrees, counterclockwise
+// from 0: every place where a component reaches a half or changes sign is a
+// sector boundary.
+inline constexpr HalfSteps kSectorSteps[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {-1, 1}, {-1, 0},
+                                               {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};

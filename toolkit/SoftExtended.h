@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "toolkit/UInt128.h"
+
 // What a SoftExtended converts from, implicitly as the built-in types do:
 // not long double, whose literals (0.1L) mean other values where it is not
 // the x87 format.
@@ -85,12 +87,9 @@ public:
     // A NaN compares unequal and unordered with everything.
     friend constexpr bool operator==(SoftExtended a, SoftExtended b)
     {
-        return !a.IsNaN() && !b.IsNaN() && a.Ordered() == b.Ordered();
+        return !a.IsNaN() && !b.IsNaN() && !Below(a, b) && !Below(b, a);
     }
-    friend constexpr bool operator<(SoftExtended a, SoftExtended b)
-    {
-        return !a.IsNaN() && !b.IsNaN() && a.Ordered() < b.Ordered();
-    }
+    friend constexpr bool operator<(SoftExtended a, SoftExtended b) { return !a.IsNaN() && !b.IsNaN() && Below(a, b); }
     friend constexpr bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
     friend constexpr bool operator<=(SoftExtended a, SoftExtended b) { return a < b || a == b; }
     friend constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
@@ -98,7 +97,7 @@ public:
     constexpr bool IsNaN() const { return (signExponent_ & 0x7FFF) == 0x7FFF && mantissa_ << 1 != 0; }
 
 private:
-    using Wide = unsigned __int128;
+    using Wide = UInt128;
     static constexpr int32_t kBias = 16383;
     static constexpr int32_t kMaxExponent = 0x7FFF;
     static constexpr uint64_t kIntegerBit = uint64_t{1} << 63;
@@ -117,11 +116,15 @@ private:
     {
         return Field() != 0 ? mantissa_ : mantissa_ << std::countl_zero(mantissa_);
     }
-    // A signed key in the order of the values (+0 and -0 share 0); not for NaNs.
-    constexpr __int128 Ordered() const
+    // Whether a is below b, for values that are not NaNs (+0 and -0 equal):
+    // magnitudes compare as their fields and then mantissas.
+    static constexpr bool Below(SoftExtended a, SoftExtended b)
     {
-        const __int128 magnitude = static_cast<__int128>(Wide{static_cast<uint64_t>(Field())} << 64 | mantissa_);
-        return Sign() ? -magnitude : magnitude;
+        if (a.IsZero() && b.IsZero()) return false;
+        const Wide aMagnitude{static_cast<uint64_t>(a.Field()), a.mantissa_};
+        const Wide bMagnitude{static_cast<uint64_t>(b.Field()), b.mantissa_};
+        if (a.Sign() != b.Sign()) return a.Sign();
+        return a.Sign() ? bMagnitude < aMagnitude : aMagnitude < bMagnitude;
     }
 
     static constexpr SoftExtended Zero(bool sign) { return FromBits(sign ? 0x8000 : 0, 0); }
@@ -141,8 +144,9 @@ private:
     static constexpr Wide ShiftRightSticky(Wide value, int32_t count)
     {
         if (count <= 0) return value;
-        if (count >= 128) return value != 0;
-        return value >> count | Wide{value << (128 - count) != 0};
+        if (count >= 128) return Wide{value != Wide{} ? 1u : 0u};
+        const bool lost = (value << (128 - count)) != Wide{};
+        return value >> count | Wide{lost ? 1u : 0u};
     }
 
     // Rounds sign * significand * 2^(exponent - kBias - 127) to the format:
@@ -151,18 +155,16 @@ private:
     // first, so it is still rounded only once.
     static constexpr SoftExtended Round(bool sign, int32_t exponent, Wide significand)
     {
-        if (significand == 0) return Zero(sign);
-        const uint64_t high = static_cast<uint64_t>(significand >> 64);
-        const int32_t normalizing =
-            high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(significand));
-        significand <<= normalizing;
+        if (significand == Wide{}) return Zero(sign);
+        const int32_t normalizing = significand.CountLeadingZeros();
+        significand = significand << normalizing;
         exponent -= normalizing;
         if (exponent <= 0) {
             significand = ShiftRightSticky(significand, 1 - exponent);
             exponent = 0;
         }
-        uint64_t mantissa = static_cast<uint64_t>(significand >> 64);
-        const uint64_t rest = static_cast<uint64_t>(significand);
+        uint64_t mantissa = significand.high;
+        const uint64_t rest = significand.low;
         if (rest > kIntegerBit || (rest == kIntegerBit && (mantissa & 1))) {
             if (++mantissa == 0) mantissa = kIntegerBit, ++exponent;
         }
@@ -194,7 +196,7 @@ private:
         const Wide smaller = ShiftRightSticky(Wide{bMantissa} << 63, aExponent - bExponent);
         const bool subtract = a.Sign() != bSign;
         const Wide result = subtract ? larger - smaller : larger + smaller;
-        if (result == 0) return Zero(false);  // an exact cancellation is +0
+        if (result == Wide{}) return Zero(false);  // an exact cancellation is +0
         return Round(sign, aExponent + 1, result);
     }
 
@@ -205,7 +207,7 @@ private:
         if (b.IsNaN()) return QuietNaN(b);
         if (a.IsInfinite() || b.IsInfinite()) return a.IsZero() || b.IsZero() ? DefaultNaN() : Infinity(sign);
         if (a.IsZero() || b.IsZero()) return Zero(sign);
-        return Round(sign, a.Exponent() + b.Exponent() - kBias + 1, Wide{a.Normalized()} * b.Normalized());
+        return Round(sign, a.Exponent() + b.Exponent() - kBias + 1, Wide::Product(a.Normalized(), b.Normalized()));
     }
 
     static constexpr SoftExtended Quotient(SoftExtended a, SoftExtended b)
@@ -223,19 +225,18 @@ private:
         // that quotient would need 65 bits and its dividend more than 64.
         const bool atLeast = dividend >= divisor;
         const Wide numerator = Wide{dividend} << (atLeast ? 63 : 64);
-        const uint64_t quotient = static_cast<uint64_t>(numerator / divisor);
-        const uint64_t remainder = static_cast<uint64_t>(numerator % divisor);
+        const auto [quotient, remainder] = numerator.DividedBy(divisor);
         const uint64_t rest = remainder == 0                    ? 0
                               : remainder > divisor - remainder ? uint64_t{3} << 62
                                                                 : uint64_t{1} << 62;
         const int32_t exponent = a.Exponent() - b.Exponent() + kBias - (atLeast ? 0 : 1);
-        return Round(sign, exponent, Wide{quotient} << 64 | rest);
+        return Round(sign, exponent, Wide{quotient, rest});
     }
 
     static constexpr SoftExtended FromInteger(bool negative, uint64_t magnitude)
     {
         if (magnitude == 0) return Zero(false);
-        return Round(negative, kBias + 63, Wide{magnitude} << 64);
+        return Round(negative, kBias + 63, Wide{magnitude, 0});
     }
 
     // From an IEEE binary format with the given field widths, exactly.
@@ -254,7 +255,7 @@ private:
         // A subnormal has the exponent of the smallest normal and no integer bit.
         const uint64_t significand = field == 0 ? fraction : fraction | uint64_t{1} << FractionBits;
         const int32_t exponent = (field == 0 ? 1 : field) - bias + kBias + 63 - FractionBits;
-        return Round(sign, exponent, Wide{significand} << 64);
+        return Round(sign, exponent, Wide{significand, 0});
     }
 
     // To an IEEE binary format, rounded once to nearest even, denormal below
@@ -274,9 +275,9 @@ private:
         // Keep FractionBits + 1 bits above the point; below the normal range
         // fewer, the rest rounded off with the rest.
         const int32_t drop = 63 - FractionBits + (field < 1 ? 1 - field : 0);
-        const Wide shifted = ShiftRightSticky(Wide{Normalized()} << 64, drop);
-        uint64_t kept = static_cast<uint64_t>(shifted >> 64);
-        const uint64_t rest = static_cast<uint64_t>(shifted);
+        const Wide shifted = ShiftRightSticky(Wide{Normalized(), 0}, drop);
+        uint64_t kept = shifted.high;
+        const uint64_t rest = shifted.low;
         if (rest > kIntegerBit || (rest == kIntegerBit && (kept & 1))) ++kept;
         // Adding the kept bits, integer bit included, to field - 1 carries a
         // rounding up into the exponent; infinity is where it ends.

@@ -1,12 +1,18 @@
 // The range scan, the colour rule of the shades, and the painters: lanes
 // (view/kernels/PainterLanes.h) where they give the rule's colours, the rule itself
 // elsewhere.
-#include "view/Display.h"
 
-#include <emmintrin.h>
+// The painters' four-lane vectors pass between inlined helpers only, so the
+// note that their calling convention differs without AVX does not apply to
+// the plain copy. GCC gives it at the end of the file, past any pop, so it is
+// off for this file alone (not for the files that include PainterLanes.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "view/Display.h"
 
 #include "toolkit/CpuTargets.h"
 #include "toolkit/FloatMath.h"
+#include "toolkit/kernels/Sse2.h"
 #include "view/kernels/PainterLanes.h"
 
 namespace {
@@ -32,7 +38,8 @@ TColor StrongerOf(double a, double b, double max, double range)
 // neither extreme ever takes -0 (it starts at +0 and moves only on a value
 // strictly beyond). So four running extremes, two per SSE2 register, each
 // kept by the same rule, give the scan's result: _mm_max_pd(v, m) is
-// v > m ? v : m, and _mm_min_pd(v, m) is v < m ? v : m.
+// v > m ? v : m, and _mm_min_pd(v, m) is v < m ? v : m, on every target
+// (toolkit/kernels/Sse2.h), so a NaN never replaces an extreme.
 void ScanRange(FieldState& state)
 {
     __m128d max[2] = {_mm_setzero_pd(), _mm_setzero_pd()}, min[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
@@ -71,19 +78,53 @@ TColor GreenShade(double v, double max, double range) { return GreenOf(v, max, r
 // intensity above 255 spills into the green and blue bytes.
 TColor RedShade(double v, double max, double range) { return Intensity(v, max, range); }
 
-// Four lanes a register with AVX2, two with plain SSE2. Everything the
-// painters call is inlined, so the AVX2 copy is AVX2 throughout.
-[[VERDIGRIS_AVX2_CLONES, gnu::flatten]] void PaintField(const FieldState& state, TCanvas& canvas)
+namespace {
+
+[[gnu::always_inline]] inline void PaintGreen(const FieldState& state, TCanvas& canvas)
 {
     const Intensities intensities(state.MaxValue, state.Range);
-    PaintInterior(state, canvas, intensities.AllExact(), GreenGroups{intensities},
+    PaintInterior(state, canvas, intensities.AllByTheRule(), GreenGroups{intensities},
                   [&](int32_t c, int32_t r) { return GreenOf(state.FieldA[c][r], state.MaxValue, state.Range); });
 }
 
-[[VERDIGRIS_AVX2_CLONES, gnu::flatten]] void PaintFields(const FieldState& state, TCanvas& canvas)
+[[gnu::always_inline]] inline void PaintStronger(const FieldState& state, TCanvas& canvas)
 {
     const Intensities intensities(state.MaxValue, state.Range);
-    PaintInterior(state, canvas, intensities.AllExact(), StrongerGroups{intensities}, [&](int32_t c, int32_t r) {
+    PaintInterior(state, canvas, intensities.AllByTheRule(), StrongerGroups{intensities}, [&](int32_t c, int32_t r) {
         return StrongerOf(state.FieldA[c][r], state.FieldB[c][r], state.MaxValue, state.Range);
     });
+}
+
+// Four lanes a register with AVX2, two elsewhere. Everything the painters
+// call is inlined, so the AVX2 copy is AVX2 throughout.
+[[gnu::flatten]] void PaintGreenPlain(const FieldState& state, TCanvas& canvas) { PaintGreen(state, canvas); }
+[[gnu::flatten]] void PaintStrongerPlain(const FieldState& state, TCanvas& canvas) { PaintStronger(state, canvas); }
+
+#if VERDIGRIS_AVX2_COPY
+[[VERDIGRIS_AVX2_TARGET, gnu::flatten]] void PaintGreenAvx2(const FieldState& state, TCanvas& canvas)
+{
+    PaintGreen(state, canvas);
+}
+[[VERDIGRIS_AVX2_TARGET, gnu::flatten]] void PaintStrongerAvx2(const FieldState& state, TCanvas& canvas)
+{
+    PaintStronger(state, canvas);
+}
+#endif
+
+}  // namespace
+
+void PaintField(const FieldState& state, TCanvas& canvas)
+{
+#if VERDIGRIS_AVX2_COPY
+    if (ProcessorHasAvx2()) return PaintGreenAvx2(state, canvas);
+#endif
+    PaintGreenPlain(state, canvas);
+}
+
+void PaintFields(const FieldState& state, TCanvas& canvas)
+{
+#if VERDIGRIS_AVX2_COPY
+    if (ProcessorHasAvx2()) return PaintStrongerAvx2(state, canvas);
+#endif
+    PaintStrongerPlain(state, canvas);
 }

@@ -5,7 +5,8 @@
 // their doubles, the double result D = a + (h - p) and the extended
 // E = A + (h - P) each round a sum a few units away: |D - E| stays below
 // 2^-52 * (|h| + 7). Rounding to single is monotonic, so when D less and
-// D plus a slack 16 times that bound round to the same float, E does too.
+// D plus a slack of 2^-48 * (|h| + 8), more than 16 times that bound, round
+// to the same float, E does too.
 // Otherwise (D near a rounding boundary, or a near cancellation to about
 // 0, where floats are dense) the extended rule decides.
 #pragma once

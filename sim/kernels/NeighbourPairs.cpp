@@ -14,17 +14,18 @@
 // values, exactly; the quarter of a sum of terms that are not tiny is
 // exact. Where the terms lie further apart, each sum is checked against its
 // own term instead. Pairs where any of this fails, or where a result overflows, are
-// left to StepCell, cell by cell.
+// left to StepCell, cell by cell. Each lane's arithmetic is IEEE double
+// arithmetic rounded to nearest, without fused multiply-adds, and each
+// intrinsic gives x86's result on every target (toolkit/kernels/Sse2.h).
 
 #include "sim/kernels/NeighbourPairs.h"
-
-#include <emmintrin.h>
 
 #include <cfloat>
 #include <cmath>
 
 #include "sim/NeighbourSum.h"
 #include "toolkit/FloatMath.h"
+#include "toolkit/kernels/Sse2.h"
 
 namespace {
 

@@ -15,21 +15,18 @@
 #include <numbers>
 
 #include "sim/LineWalkers.h"
-
-// Sector s spans s to s + 1 times pi / 6; its move, from s = 0
-// counterclockwise:
-constexpr HeadingMove kSectorMoves[12] = {{1, 0},  {1, 1},   {0, 1},  {0, 1},  {-1, 1}, {-1, 0},
-                                          {-1, 0}, {-1, -1}, {0, -1}, {0, -1}, {1, -1}, {1, 0}};
+#include "toolkit/CosineSine.h"
 
 constexpr double kSixOverPi = 6 / std::numbers::pi;
 constexpr double kMargin = 0x1p-20;
 
-// The sector's move; below 0 the sector counts down from 11, as floor(-n - f)
-// is -n - 1.
+// The sector's move (sector s spans s to s + 1 times pi / 6); below 0 the
+// sector counts down from 11, as floor(-n - f) is -n - 1.
 inline HeadingMove MoveOfSector(int32_t whole, float heading)
 {
     const int32_t sector = whole % 12;
-    return kSectorMoves[heading < 0 ? 11 - sector : sector];
+    const HalfSteps steps = kSectorSteps[heading < 0 ? 11 - sector : sector];
+    return {steps.cosine, steps.sine};
 }
 
 [[gnu::always_inline]] inline HeadingMove SectorMove(float heading)

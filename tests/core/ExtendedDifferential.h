@@ -5,10 +5,12 @@
 // any difference in the result or in the fault raised is reported.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -17,26 +19,16 @@
 
 namespace differential {
 
+// The reference is long double, which is the x87 format only on x86: on ARM,
+// POWER, s390x and WebAssembly it is another type, and the checks against it
+// do not apply (they skip, and what reads long double as the x87's bytes is
+// left out).
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#define VERDIGRIS_X87_REFERENCE 1
+#else
+#define VERDIGRIS_X87_REFERENCE 0
+#endif
 using X87 = long double;
-
-inline X87 ToX87(SoftExtended x)
-{
-    X87 value{};
-    const uint64_t mantissa = x.Mantissa();
-    const uint16_t signExponent = x.SignExponent();
-    std::memcpy(&value, &mantissa, 8);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, 2);
-    return value;
-}
-
-inline SoftExtended FromX87(X87 value)
-{
-    uint64_t mantissa;
-    uint16_t signExponent;
-    std::memcpy(&mantissa, &value, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + 8, 2);
-    return SoftExtended::FromBits(signExponent, mantissa);
-}
 
 enum class Operation {
     Add,
@@ -72,6 +64,30 @@ inline const char* NameOf(Operation operation)
         "Abs",     "FromDouble",   "FromFloat",   "FromInt64",        "FromUint64",  "ToDouble",
         "ToFloat", "TruncToInt64", "StoreDouble", "DivideWithFaults", "TruncToInt32"};
     return names[static_cast<int>(operation)];
+}
+
+// Printed by name, so that test lists read the same on every run and target.
+inline void PrintTo(Operation operation, std::ostream* out) { *out << NameOf(operation); }
+
+#if VERDIGRIS_X87_REFERENCE
+
+inline X87 ToX87(SoftExtended x)
+{
+    X87 value{};
+    const uint64_t mantissa = x.Mantissa();
+    const uint16_t signExponent = x.SignExponent();
+    std::memcpy(&value, &mantissa, 8);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, 2);
+    return value;
+}
+
+inline SoftExtended FromX87(X87 value)
+{
+    uint64_t mantissa;
+    uint16_t signExponent;
+    std::memcpy(&mantissa, &value, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + 8, 2);
+    return SoftExtended::FromBits(signExponent, mantissa);
 }
 
 // What an operation gave: a value's bits (an extended value's sign and
@@ -419,5 +435,7 @@ inline std::optional<std::string> FirstMismatch(Operation operation, uint64_t se
     }
     return std::nullopt;
 }
+
+#endif  // VERDIGRIS_X87_REFERENCE
 
 }  // namespace differential

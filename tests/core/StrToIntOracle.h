@@ -1,6 +1,6 @@
 // A second text-to-integer conversion, written from the rule alone and
 // deliberately unlike the toolkit's: a grammar check on the whole text, then
-// the digits accumulated wide (no early stop), the range checked at the end.
+// the digits accumulated in 64 bits (no early stop), the range checked at the end.
 // The differential test and the fuzzer compare the two.
 #pragma once
 
@@ -30,9 +30,10 @@ inline std::string_view WithoutLeadingZeros(std::string_view digits)
     return digits;
 }
 
-inline unsigned __int128 Accumulate(std::string_view digits, unsigned base)
+// At most 10 decimal or 8 hex digits, so 64 bits hold the value.
+inline uint64_t Accumulate(std::string_view digits, unsigned base)
 {
-    unsigned __int128 value = 0;
+    uint64_t value = 0;
     for (char ch : digits) {
         unsigned digit = IsDecimalDigit(ch) ? ch - '0' : (ch | 0x20) - 'a' + 10;
         value = value * base + digit;
@@ -56,7 +57,7 @@ inline std::optional<int32_t> Oracle(std::string_view text)
         if (!OneOrMore(digits, IsHexDigit)) return std::nullopt;
         std::string_view significant = WithoutLeadingZeros(digits);
         if (significant.size() > 8) return std::nullopt;
-        uint64_t bits = static_cast<uint64_t>(Accumulate(significant, 16));
+        uint64_t bits = Accumulate(significant, 16);
         return static_cast<int32_t>(bits >= 0x80000000u ? static_cast<int64_t>(bits) - 0x100000000LL
                                                         : static_cast<int64_t>(bits));
     }
@@ -69,8 +70,8 @@ inline std::optional<int32_t> Oracle(std::string_view text)
     if (!OneOrMore(rest, IsDecimalDigit)) return std::nullopt;
     std::string_view significant = WithoutLeadingZeros(rest);
     if (significant.size() > 10) return std::nullopt;  // more than 2^31 whatever the digits
-    __int128 magnitude = static_cast<__int128>(Accumulate(significant, 10));
-    __int128 value = negative ? -magnitude : magnitude;
+    const auto magnitude = static_cast<int64_t>(Accumulate(significant, 10));
+    const int64_t value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<int32_t>(value);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Session.h"
+#include "toolkit/FloatMath.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ protected:
         const TBitmap shown = PictureArea(s.form->Image1, clBtnFace);
         for (int32_t c = 1; c < f.Cols - 1; ++c)
             for (int32_t r = 1; r < f.Rows - 1; ++r) {
-                long double d = 255 - ((static_cast<long double>(f.FieldA[c][r]) - max) * 255) / (min - max);
-                uint32_t green = static_cast<uint32_t>(std::max(0.0L, std::trunc(d)));
+                const Extended d = 255 - ((Extended(f.FieldA[c][r]) - max) * 255) / (min - max);
+                const int32_t truncated = TruncToInt32(d);
+                const uint32_t green = truncated < 0 ? 0 : truncated;
                 ASSERT_EQ(shown.Pixel(c * 6 + 3, r * 6 + 3), PixelOf(green << 8)) << c << "," << r;
             }
     }
@@ -128,7 +130,7 @@ bool ReachedByVisits(double start, double velocity, double now, double ceiling)
 {
     double cell = start;
     for (int visit = 1; visit <= 50; ++visit) {  // a walk of 50 steps visits a cell at most 50 times
-        cell = static_cast<double>(static_cast<long double>(velocity) + cell);
+        cell = static_cast<double>(Extended(velocity) + cell);
         if (cell < 0) cell = 0;
         if (cell >= ceiling) cell = ceiling;
         if (cell == now) return true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +23,9 @@
 #include "sim/LineWalkers.h"
 #include "sim/NeighbourSum.h"
 #include "sim/RandomWalk.h"
+#include "sim/kernels/HeadingTurn.h"
+#include "sim/kernels/SectorMove.h"
+#include "toolkit/FloatMath.h"
 #include "view/Display.h"
 
 namespace {
@@ -48,13 +52,14 @@ bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 // other value by zero a division by zero.
 int32_t PlainIntensity(double v, double max, double range)
 {
-    long double scaled = (static_cast<long double>(v) - max) * 255;
+    Extended scaled = (Extended(v) - max) * 255;
     if (range == 0) {
         if (scaled == 0) throw EInvalidOp();
         throw EZeroDivide();
     }
-    long double d = 255 - scaled / range;
-    if (!(std::fabs(d) < 0x1p63L)) throw EInvalidOp();
+    Extended d = 255 - scaled / range;
+    using std::fabs;
+    if (!(fabs(d) < 0x1p63)) throw EInvalidOp();
     auto low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
     return low < 0 ? 0 : low;
 }
@@ -131,6 +136,8 @@ struct ModeRun {
     bool flow;
     const char* length;
     int ticks;
+    // Printed by name, so that test lists read the same on every run and target.
+    friend void PrintTo(const ModeRun& run, std::ostream* out) { *out << run.name; }
 };
 
 class PaintedFrames : public testing::TestWithParam<ModeRun> {};
@@ -169,6 +176,7 @@ struct Crafted {
     int width, height, cellSize;  // the grid's allocation
     int pictureWidth, pictureHeight;
     int kind;
+    friend void PrintTo(const Crafted& crafted, std::ostream* out) { *out << crafted.name; }
 };
 
 class CraftedFields : public testing::TestWithParam<Crafted> {};
@@ -321,9 +329,11 @@ TEST(CellFills, MatchOneRectanglePerCellWhateverHappensBetween)
 
 // ---- Walks -------------------------------------------------------------------
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
+// The rules' 64-bit-mantissa type and its pi; the cosine and sine are the
+// platform's long double ones (see PlainMove).
+constexpr Extended kPi = std::numbers::pi_v<Extended>;
 
-double PlainStore(long double value)
+double PlainStore(Extended value)
 {
     auto stored = static_cast<double>(value);
     if (std::isinf(stored)) throw EOverflow();
@@ -334,7 +344,7 @@ double PlainStore(long double value)
 void PlainRandomWalk(FieldState& f, RandomSource& random, int32_t c, int32_t r, int32_t steps)
 {
     while (!(steps <= 0 || c < 0 || c >= f.Cols || r < 0 || r >= f.Rows)) {
-        f.FieldA[c][r] = PlainStore(static_cast<long double>(f.Velocity[c][r]) + f.FieldA[c][r]);
+        f.FieldA[c][r] = PlainStore(Extended(f.Velocity[c][r]) + f.FieldA[c][r]);
         if (f.FieldA[c][r] < 0 || f.FieldA[c][r] >= f.Ceiling) f.Velocity[c][r] = -f.Velocity[c][r];
         c = c + (random.Next() % 3) - 1;
         r = r + (random.Next() % 3) - 1;
@@ -342,26 +352,40 @@ void PlainRandomWalk(FieldState& f, RandomSource& random, int32_t c, int32_t r, 
     }
 }
 
+// The move: each component's sign where it is at least a half in size. The
+// rule's cosine and sine are the x87's, whose steps are those of the exact
+// cosine and sine for every float (bench/heading_steps checks all of them
+// against HalfStepsOf), so the platform's long double ones, at least as
+// precise elsewhere, serve as the plain rule on every target.
+HeadingMove PlainMove(float heading)
+{
+    long double cx = std::cos(static_cast<long double>(heading)), sy = std::sin(static_cast<long double>(heading));
+    int32_t dx = std::fabs(cx) >= 0.5L ? 1 : 0, dy = std::fabs(sy) >= 0.5L ? 1 : 0;
+    return {cx < 0 ? -dx : dx, sy < 0 ? -dy : dy};
+}
+
+// The turn by draw t: t * pi * 0.1 + (heading - pi / 2), stored as a float.
+float PlainTurn(uint32_t t, float heading)
+{
+    return StoreSingle(Extended(t) * kPi * kOneTenth + (Extended(heading) - kPi / 2));
+}
+
 // The "Line" walk: deposit, clamp, turn with extended intermediates stored
-// as a float, move by the long double cosine and sine, wrap.
+// as a float, move by the cosine and sine (as PlainMove), wrap.
 void PlainDirectedWalk(FieldState& f, RandomSource& random, int k, int32_t steps, float heading)
 {
     Grid& grid = k == 0 ? f.FieldA : f.FieldB;
     int32_t& x = f.WalkerX[k];
     int32_t& y = f.WalkerY[k];
     while (!(steps <= 0 || x < 0 || x >= f.Cols || y < 0 || y >= f.Rows)) {
-        grid[x][y] = PlainStore(static_cast<long double>(f.Velocity[x][y]) + grid[x][y]);
+        grid[x][y] = PlainStore(Extended(f.Velocity[x][y]) + grid[x][y]);
         if (grid[x][y] < 0) grid[x][y] = 0;
         if (grid[x][y] >= f.Ceiling) grid[x][y] = f.Ceiling;
-        heading = static_cast<float>((random.Next() % 10) * kPi * 0.1L + (static_cast<long double>(heading) - kPi / 2));
-        long double cx = std::cos(static_cast<long double>(heading)), sy = std::sin(static_cast<long double>(heading));
-        int32_t dx = std::fabs(cx) >= 0.5L ? 1 : 0;
-        if (cx < 0) dx = -dx;
+        heading = PlainTurn(random.Next() % 10, heading);
+        const auto [dx, dy] = PlainMove(heading);
         x = x + dx;
         if (x < 0) x = x + f.Cols;
         x = x % f.Cols;
-        int32_t dy = std::fabs(sy) >= 0.5L ? 1 : 0;
-        if (sy < 0) dy = -dy;
         y = y + dy;
         if (y < 0) y = y + f.Rows;
         y = y % f.Rows;
@@ -424,6 +448,7 @@ FieldState RandomWalkState(std::mt19937_64& random, int32_t cols, int32_t rows)
 
 struct WalkSize {
     int32_t cols, rows;
+    friend void PrintTo(const WalkSize& size, std::ostream* out) { *out << size.cols << " x " << size.rows; }
 };
 
 class Walks : public testing::TestWithParam<WalkSize> {};
@@ -509,17 +534,10 @@ TEST(Walks, LongDirectedWalkMatchesThePlainWalk)
 
 // ---- The heading's move -------------------------------------------------------
 
-HeadingMove PlainMove(float heading)
-{
-    long double cx = std::cos(static_cast<long double>(heading)), sy = std::sin(static_cast<long double>(heading));
-    int32_t dx = std::fabs(cx) >= 0.5L ? 1 : 0, dy = std::fabs(sy) >= 0.5L ? 1 : 0;
-    return {cx < 0 ? -dx : dx, sy < 0 ? -dy : dy};
-}
-
 // The walk's move, the mode's rule and the plain move all agree.
 bool SameMove(float h)
 {
-    HeadingMove fast = MoveAlong(h), rule = MoveByRule(h), plain = PlainMove(h);
+    HeadingMove fast = SectorMove(h), rule = MoveByRule(h), plain = PlainMove(h);
     return fast.dx == plain.dx && fast.dy == plain.dy && rule.dx == plain.dx && rule.dy == plain.dy;
 }
 
@@ -586,10 +604,7 @@ float Step(float f, int64_t offset)
 }
 
 // The nearest float to k * pi / 6, stepped by `offset` floats.
-float NearBoundary(int64_t k, int offset)
-{
-    return Step(static_cast<float>(static_cast<long double>(k) * kPi / 6), offset);
-}
+float NearBoundary(int64_t k, int offset) { return Step(static_cast<float>(Extended(k) * kPi / 6), offset); }
 
 // The move is decided by the heading's 30-degree sector where that is safe;
 // these sweeps show it matches the long double cosine and sine.
@@ -644,17 +659,12 @@ TEST(HeadingMove, MatchesTheCosineAndSineForAnyFloat)
 
 // ---- The heading's turn --------------------------------------------------------
 
-float PlainTurn(uint32_t t, float heading)
-{
-    return static_cast<float>(t * kPi * 0.1L + (static_cast<long double>(heading) - kPi / 2));
-}
-
 // All ten turns of h give the float the extended rule gives, bit for bit,
 // by the walk's turn and by the mode's rule.
 bool SameTurns(float h)
 {
     for (uint32_t t = 0; t < 10; ++t) {
-        float fast = TurnHeading(t, h), rule = TurnByRule(t, h), plain = PlainTurn(t, h);
+        float fast = Turn(t, h), rule = TurnByRule(t, h), plain = PlainTurn(t, h);
         const uint32_t plainBits = std::bit_cast<uint32_t>(plain);
         if (std::bit_cast<uint32_t>(fast) != plainBits || std::bit_cast<uint32_t>(rule) != plainBits) return false;
     }
@@ -687,7 +697,7 @@ TEST(HeadingTurn, MatchesTheExtendedRuleWhereTheTurnCancelsTheHeading)
         10 * 5 * (2 * kSide + 1),
         [](int64_t i) {
             int64_t t = i / (5 * (2 * kSide + 1)), turns = (i / (2 * kSide + 1)) % 5 - 2;
-            float target = static_cast<float>((0.5L - 0.1L * t) * kPi + turns * 2 * kPi);
+            float target = static_cast<float>((Extended(0.5) - kOneTenth * t) * kPi + turns * 2 * kPi);
             return Step(target, static_cast<int>(i % (2 * kSide + 1)) - kSide);
         },
         SameTurns);
@@ -725,11 +735,11 @@ void PlainNeighbourStep(FieldState& f, bool flow)
                     if (n == f.Cols) n = 0;
                     if (m == -1) m = f.Rows - 1;
                     if (m == f.Rows) m = 0;
-                    sum = PlainStore(sum + static_cast<long double>(f.Velocity[n][m]) * f.FieldA[n][m]);
+                    sum = PlainStore(sum + Extended(f.Velocity[n][m]) * f.FieldA[n][m]);
                     if (sum > f.Ceiling || sum < 0) f.Velocity[n][m] = -f.Velocity[n][m];
                 }
             }
-            long double amount = static_cast<long double>(sum) * 0.25 + f.Bias;
+            Extended amount = Extended(sum) * 0.25 + f.Bias;
             f.FieldA[c][r] = PlainStore(flow ? amount : f.FieldA[c][r] + amount);
         }
     }
@@ -757,6 +767,7 @@ struct StepRun {
     int32_t cols, rows;
     int flowPattern;  // 0 off, 1 on, 2 toggled every 37 steps, 3 on 30 of every 31
     int steps;
+    friend void PrintTo(const StepRun& run, std::ostream* out) { *out << run.name; }
 };
 
 class NeighbourSteps : public testing::TestWithParam<StepRun> {};

@@ -13,21 +13,23 @@
 
 namespace {
 
+class AgainstX87 : public testing::TestWithParam<differential::Operation> {};
+
+INSTANTIATE_TEST_SUITE_P(Operations, AgainstX87, testing::ValuesIn(differential::kOperations),
+                         [](const auto& info) { return std::string(differential::NameOf(info.param)); });
+
+#if VERDIGRIS_X87_REFERENCE
+
 using differential::Of;
 using differential::Outcome;
 using differential::X87;
 using S = SoftExtended;
-
-class AgainstX87 : public testing::TestWithParam<differential::Operation> {};
 
 TEST_P(AgainstX87, GeneratedCasesGiveTheSameValueOrFault)
 {
     const auto mismatch = differential::FirstMismatch(GetParam(), 16, 2'000'000);
     EXPECT_FALSE(mismatch) << *mismatch;
 }
-
-INSTANTIATE_TEST_SUITE_P(Operations, AgainstX87, testing::ValuesIn(differential::kOperations),
-                         [](const auto& info) { return std::string(differential::NameOf(info.param)); });
 
 template <class X>
 Outcome Stored(X x)
@@ -127,5 +129,18 @@ TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries)
     }
     for (float angle : {0.0f, -0.0f, INFINITY, -INFINITY, NAN, FLT_MAX, -FLT_MAX, FLT_TRUE_MIN}) ExpectSameSteps(angle);
 }
+
+#else
+
+// Where long double is not the x87 format there is nothing to compare with:
+// the same checks, by the same names, skip.
+constexpr const char* kNoX87 = "long double is not the x87 format on this target";
+TEST_P(AgainstX87, GeneratedCasesGiveTheSameValueOrFault) { GTEST_SKIP() << kNoX87; }
+TEST(AgainstX87, HardCases) { GTEST_SKIP() << kNoX87; }
+TEST(AgainstX87, TheRulesConstants) { GTEST_SKIP() << kNoX87; }
+TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats) { GTEST_SKIP() << kNoX87; }
+TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries) { GTEST_SKIP() << kNoX87; }
+
+#endif  // VERDIGRIS_X87_REFERENCE
 
 }  // namespace

@@ -5,6 +5,7 @@ file (dumps, shots, frames). Used to hold the build with the software
 extended type to the x87 build.
 
     compare_builds.py REFERENCE_TOOL OTHER_TOOL [--random N] [--seed S]
+                      [--other-emulator "qemu-aarch64 -L /usr/aarch64-linux-gnu"]
 
 The scripts are every *.replay beside this file and N random ones (50 unless
 given) drawn from seed S. Exits 1 on the first difference, naming it."""
@@ -65,6 +66,7 @@ def main():
     parser.add_argument("other")
     parser.add_argument("--random", type=int, default=50)
     parser.add_argument("--seed", type=int, default=16)
+    parser.add_argument("--other-emulator", default="", help="runs the other tool, a cross build, through this")
     args = parser.parse_args()
     tools = [str(pathlib.Path(tool).resolve()) for tool in (args.reference, args.other)]
 
@@ -73,7 +75,7 @@ def main():
     scripts += [("random script %d" % i, random_script(rng)) for i in range(args.random)]
     for name, script in scripts:
         found = differences(Run([tools[0]], script.encode(), "script.replay"),
-                            Run([tools[1]], script.encode(), "script.replay"), name)
+                            Run(args.other_emulator.split() + [tools[1]], script.encode(), "script.replay"), name)
         if found:
             print("%s\n%s" % ("\n".join(found), script), file=sys.stderr)
             return 1

@@ -192,7 +192,8 @@ ToolRun RunOn(const std::string& script)
     fs::create_directories(dir / "work");
     std::ofstream(dir / "work" / "script", std::ios::binary) << script;
 
-    const std::string command = "cd '" + (dir / "work").string() + "' && '" REPLAY_TOOL "' script >../out 2>../err";
+    const std::string command =
+        "cd '" + (dir / "work").string() + "' && " REPLAY_EMULATOR " '" REPLAY_TOOL "' script >../out 2>../err";
     const int raw = std::system(command.c_str());
     ToolRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

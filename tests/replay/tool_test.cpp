@@ -88,8 +88,8 @@ ToolRun RunTool(const std::string& arguments, const std::string& input = "", con
 {
     const fs::path dir = FreshFolder();
     std::ofstream(dir / "input", std::ios::binary) << input;
-    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + Quoted(REPLAY_TOOL) +
-                                " " + arguments + " " + redirections;
+    const std::string command = "cd " + Quoted((dir / "work").string()) + " && " + shellPrefix + REPLAY_EMULATOR " " +
+                                Quoted(REPLAY_TOOL) + " " + arguments + " " + redirections;
     const int wait = std::system(("sh -c " + Quoted(command)).c_str());
     ToolRun run;
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
@@ -226,7 +226,9 @@ TEST(ReplayScript, TheFaceShowsUntilTheFirstPaint)
     EXPECT_EQ(ReadPpm(run.dir / "still-face.ppm"), face);
     for (const Cell& cell : ReadDump(run.dir / "zeros.txt"))
         ASSERT_TRUE(cell.a == 0 && cell.b == 0 && cell.velocity == 0);
-    EXPECT_EQ(Lines(ReadFile(run.dir / "zeros.txt"))[77], "1 1 0 0 0");
+    const std::vector<std::string> zeros = Lines(ReadFile(run.dir / "zeros.txt"));
+    ASSERT_GT(zeros.size(), 77u) << run.err;
+    EXPECT_EQ(zeros[77], "1 1 0 0 0");
 }
 
 // Tenths with a largest value of 0.9, stretched from 0 to 0.9: 0 is black,
@@ -271,6 +273,7 @@ TEST(ReplayScript, TheOverflowingTickRepaintsNothing)
 {
     const ToolRun run = RunScriptFile("overflow");
     const Picture before = ReadPpm(run.dir / "before.ppm");
+    ASSERT_EQ(before.pixels.size(), 601u * 457) << run.err;
     EXPECT_NE(before.At(300, 200), (Rgb{240, 240, 240}));  // painted by the 845 good ticks
     EXPECT_EQ(ReadPpm(run.dir / "after.ppm"), before);
 }

@@ -6,6 +6,7 @@
 // of pixels, built once and copied to every pixel row the cells cover.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "toolkit/CpuTargets.h"
 #include "toolkit/Graphics.h"
@@ -45,11 +46,10 @@ inline void CopyRow(uint32_t* to, const uint32_t* from, int count)
     *reinterpret_cast<Pixels8*>(to + count - 8) = *reinterpret_cast<const Pixels8*>(from + count - 8);
 }
 
-}  // namespace
-
-// Writing the pixels is most of a repaint, and much faster in 32-byte stores.
-[[VERDIGRIS_AVX2_CLONES]] void TCanvas::FillCells(int left, int top, int size, int cols, int rows,
-                                                  const uint32_t* pixels, int count)
+// Fills as TCanvas::FillCells says, on `bitmap`, with `line` as the room for
+// one pixel row.
+[[gnu::always_inline]] inline void FillCellsOn(TBitmap& bitmap, std::vector<uint32_t>& line, int left, int top,
+                                               int size, int cols, int rows, const uint32_t* pixels, int count)
 {
     if (size <= 0 || cols <= 0 || rows <= 0 || count <= 0) return;
     count = std::min(count, cols * rows);
@@ -67,4 +67,35 @@ inline void CopyRow(uint32_t* to, const uint32_t* from, int count)
         const uint32_t* from = line.data() + (x0 - left);
         for (int y = y0; y < y1; ++y) CopyRow(bitmap.Scanline(y) + x0, from, x1 - x0);
     }
+}
+
+// The eight-pixel vectors pass between inlined helpers only, so the note
+// that their calling convention differs without AVX does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::flatten]] void FillCellsPlain(TBitmap& bitmap, std::vector<uint32_t>& line, int left, int top, int size,
+                                     int cols, int rows, const uint32_t* pixels, int count)
+{
+    FillCellsOn(bitmap, line, left, top, size, cols, rows, pixels, count);
+}
+#pragma GCC diagnostic pop
+
+#if VERDIGRIS_AVX2_COPY
+[[VERDIGRIS_AVX2_TARGET, gnu::flatten]] void FillCellsAvx2(TBitmap& bitmap, std::vector<uint32_t>& line, int left,
+                                                           int top, int size, int cols, int rows,
+                                                           const uint32_t* pixels, int count)
+{
+    FillCellsOn(bitmap, line, left, top, size, cols, rows, pixels, count);
+}
+#endif
+
+}  // namespace
+
+// Writing the pixels is most of a repaint, and much faster in 32-byte stores.
+void TCanvas::FillCells(int left, int top, int size, int cols, int rows, const uint32_t* pixels, int count)
+{
+#if VERDIGRIS_AVX2_COPY
+    if (ProcessorHasAvx2()) return FillCellsAvx2(bitmap, line, left, top, size, cols, rows, pixels, count);
+#endif
+    FillCellsPlain(bitmap, line, left, top, size, cols, rows, pixels, count);
 }

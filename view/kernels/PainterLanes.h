@@ -17,10 +17,6 @@
 #include "app/FieldState.h"
 #include "toolkit/Graphics.h"
 
-// Four-lane vectors pass between inlined helpers only, so the note that
-// their calling convention differs without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 // N lanes of doubles, of their comparison masks and of 32-bit pixels; the
 // compiler maps them onto whatever vector registers the build targets.
 template <int N>
@@ -31,7 +27,6 @@ struct VectorTypes<2> {
     typedef int64_t Masks __attribute__((vector_size(16)));
     typedef int32_t Ints __attribute__((vector_size(8)));
     typedef uint32_t Pixels __attribute__((vector_size(8)));
-    typedef uint64_t Whole;  // all the Ints in one scalar
 };
 template <>
 struct VectorTypes<4> {
@@ -39,7 +34,6 @@ struct VectorTypes<4> {
     typedef int64_t Masks __attribute__((vector_size(32)));
     typedef int32_t Ints __attribute__((vector_size(16)));
     typedef uint32_t Pixels __attribute__((vector_size(16)));
-    typedef unsigned __int128 Whole;
 };
 
 template <int N>
@@ -73,9 +67,10 @@ struct Lanes {
     static int Above255(Ints x)
     {
         const Ints above = x > 255;
-        typename VectorTypes<N>::Whole whole;
-        std::memcpy(&whole, &above, sizeof whole);
-        if (whole == 0) [[likely]]
+        uint64_t words[sizeof above / 8], any = 0;  // every lane, 64 bits at a time
+        std::memcpy(words, &above, sizeof above);
+        for (uint64_t word : words) any |= word;
+        if (any == 0) [[likely]]
             return 0;
         int bits = 0;
         for (int i = 0; i < N; ++i) bits |= (above[i] != 0) << i;
@@ -85,9 +80,9 @@ struct Lanes {
 
 class Intensities {
 public:
-    Intensities(double max, double range) : exact(range == 0), max(max), scale(range != 0 ? 255 / range : 0) {}
+    Intensities(double max, double range) : byRule(range == 0), max(max), scale(range != 0 ? 255 / range : 0) {}
 
-    bool AllExact() const { return exact; }
+    bool AllByTheRule() const { return byRule; }
 
     // The truncated, clamped intensities of v's lanes, as 32-bit integers;
     // `flagged` gets a bit per lane left to the exact rule: next to an
@@ -113,7 +108,7 @@ public:
     }
 
 private:
-    bool exact;
+    bool byRule;  // a zero range: every cell faults by the rule
     double max, scale;
 };
 
@@ -126,7 +121,8 @@ private:
 // stops the painting at its cell: the cells before it are painted, the
 // brush keeps the last colour set, and the error goes on.
 template <class Group, class ExactColour>
-void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, const Group& group, ExactColour exactColour)
+void PaintInterior(const FieldState& state, TCanvas& canvas, bool allByRule, const Group& group,
+                   ExactColour exactColour)
 {
     const int32_t cols = state.Cols - 2, rows = state.Rows - 2;
     if (cols <= 0 || rows <= 0) return;
@@ -154,7 +150,7 @@ void PaintInterior(const FieldState& state, TCanvas& canvas, bool allExact, cons
             const double *a = state.FieldA[c], *b = state.FieldB[c];
             for (int32_t r = 1; r <= rows;) {
                 const int32_t left = rows + 1 - r;  // cells left in this column
-                const int wanted = allExact ? 0 : left >= 4 ? 4 : left >= 2 ? 2 : 0;
+                const int wanted = allByRule ? 0 : left >= 4 ? 4 : left >= 2 ? 2 : 0;
                 if (wanted != 0) {
                     const int good =
                         wanted == 4 ? take.template operator()<4>(a, b, r) : take.template operator()<2>(a, b, r);
