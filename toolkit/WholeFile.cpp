@@ -1,3 +1,5 @@
+// The writer for POSIX systems; Windows has its own (WholeFileWindows.cpp).
+#if !defined(_WIN32)
 #include "toolkit/WholeFile.h"
 
 #include <dirent.h>
@@ -165,3 +167,4 @@ void WriteWholeFile(const std::string& path, std::string_view bytes)
     if (::fsync(place.folder) != 0 && errno != EINVAL)
         throw Failure(path, "the new file is in place, but syncing its folder failed", errno);
 }
+#endif
