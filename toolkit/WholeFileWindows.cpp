@@ -11,13 +11,11 @@
 #include <utility>
 
 #include "toolkit/Printable.h"
+#include "toolkit/TemporaryNames.h"
 #include "toolkit/WholeFile.h"
 #include "toolkit/WindowsText.h"
 
 namespace {
-
-// As on POSIX systems: .verdigris-PID-N.tmp beside the target.
-constexpr std::string_view kTemporaryStart = ".verdigris-", kTemporaryEnd = ".tmp";
 
 // The reason worded as the POSIX build words it where Windows' error has a
 // counterpart there, so that both builds report alike; Windows' own text
@@ -59,22 +57,6 @@ std::string Reason(DWORD error)
 std::runtime_error Failure(const std::string& path, const char* what, DWORD error)
 {
     return std::runtime_error("cannot write '" + Printable(path) + "': " + what + ": " + Reason(error));
-}
-
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-bool IsTemporaryName(std::string_view name)
-{
-    if (name.size() < kTemporaryStart.size() + kTemporaryEnd.size() || !name.starts_with(kTemporaryStart) ||
-        !name.ends_with(kTemporaryEnd))
-        return false;
-    name.remove_prefix(kTemporaryStart.size());
-    name.remove_suffix(kTemporaryEnd.size());
-    const size_t dash = name.find('-');
-    return dash != std::string_view::npos && AllDigits(name.substr(0, dash)) && AllDigits(name.substr(dash + 1));
 }
 
 // A write holds its temporary file open, shared with nobody, until it is
