@@ -86,12 +86,14 @@ float StartingHeading(RandomSource& random) { return StoreSingle((random.Next() 
     return StoreSingle(t * kPi * kOneTenth + (Extended(heading) - kPi / 2));
 }
 
-// Where the arithmetic is our own, the cosine's and sine's steps come from
-// the heading's exact sector (toolkit/CosineSine.h), checked against the
-// x87's cosine and sine for every float.
+// Where the arithmetic is our own, or the C library is not glibc (MinGW-w64's
+// long double cosine and sine reduce angles past 2^54 inexactly, and their
+// steps there are not glibc's), the cosine's and sine's steps come from the
+// heading's exact sector (toolkit/CosineSine.h), checked against glibc's x87
+// cosine and sine for every float.
 [[gnu::noinline]] HeadingMove MoveByRule(float heading)
 {
-#if VERDIGRIS_EXTENDED_IS_SOFT
+#if VERDIGRIS_EXTENDED_IS_SOFT || !defined(__GLIBC__)
     const HalfSteps steps = HalfStepsOf(heading);
     return {steps.cosine, steps.sine};
 #else

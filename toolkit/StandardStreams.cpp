@@ -1,6 +1,8 @@
 #include "toolkit/StandardStreams.h"
 
+#if !defined(_WIN32)
 #include <stdio_ext.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +20,14 @@ int CloseStandardStreams(std::string_view program, int status)
     int reason = errno;
     // A standard output that was closed before we started is no failure
     // when nothing was written to it.
+#if defined(_WIN32)
+    // Windows' C library cannot tell what is buffered: a flush that fails is
+    // one that had something to write.
+    const bool pending = std::fflush(stdout) != 0;
+    if (pending) reason = errno;
+#else
     const bool pending = __fpending(stdout) != 0;
+#endif
     const bool failedClosing = std::fclose(stdout) != 0 && (pending || errno != EBADF);
     if (failedClosing) reason = errno;
     if (failedBefore || failedClosing) {

@@ -1,3 +1,5 @@
+// The writer for POSIX systems; Windows has its own (WholeFileWindows.cpp).
+#if !defined(_WIN32)
 #include "toolkit/WholeFile.h"
 
 #include <dirent.h>
@@ -13,13 +15,9 @@
 #include <utility>
 
 #include "toolkit/Printable.h"
+#include "toolkit/TemporaryNames.h"
 
 namespace {
-
-// Temporary files are named .verdigris-PID-N.tmp: short, so that they fit
-// beside a target whose own name is as long as the file system allows, and
-// hidden, so that file listings and dialogs do not show them.
-constexpr std::string_view kTemporaryStart = ".verdigris-", kTemporaryEnd = ".tmp";
 
 std::runtime_error Failure(const std::string& path, const char* what, int error)
 {
@@ -56,22 +54,6 @@ bool Claim(int folder, const std::string& name, int fd)
 }
 
 #if !defined(__EMSCRIPTEN__)  // whose flock() locks nothing, so no file could be told abandoned
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-bool IsTemporaryName(std::string_view name)
-{
-    if (name.size() < kTemporaryStart.size() + kTemporaryEnd.size() || !name.starts_with(kTemporaryStart) ||
-        !name.ends_with(kTemporaryEnd))
-        return false;
-    name.remove_prefix(kTemporaryStart.size());
-    name.remove_suffix(kTemporaryEnd.size());
-    const size_t dash = name.find('-');
-    return dash != std::string_view::npos && AllDigits(name.substr(0, dash)) && AllDigits(name.substr(dash + 1));
-}
-
 // A write holds the lock on its temporary file until the file is renamed or
 // removed, and the lock goes with its process, however that ends. So a
 // temporary file that nobody holds was left by a process killed while
@@ -165,3 +147,4 @@ void WriteWholeFile(const std::string& path, std::string_view bytes)
     if (::fsync(place.folder) != 0 && errno != EINVAL)
         throw Failure(path, "the new file is in place, but syncing its folder failed", errno);
 }
+#endif

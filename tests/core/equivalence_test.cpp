@@ -25,6 +25,7 @@
 #include "sim/RandomWalk.h"
 #include "sim/kernels/HeadingTurn.h"
 #include "sim/kernels/SectorMove.h"
+#include "toolkit/CosineSine.h"
 #include "toolkit/FloatMath.h"
 #include "view/Display.h"
 
@@ -357,11 +358,19 @@ void PlainRandomWalk(FieldState& f, RandomSource& random, int32_t c, int32_t r, 
 // cosine and sine for every float (bench/heading_steps checks all of them
 // against HalfStepsOf), so the platform's long double ones, at least as
 // precise elsewhere, serve as the plain rule on every target.
+// MinGW-w64's long double cosine and sine are less precise: they reduce
+// angles past 2^54 inexactly. There the plain rule is the exact sectors,
+// which bench/heading_steps holds to glibc's steps for every float.
 HeadingMove PlainMove(float heading)
 {
+#if defined(__MINGW32__)
+    const HalfSteps steps = HalfStepsOf(heading);
+    return {steps.cosine, steps.sine};
+#else
     long double cx = std::cos(static_cast<long double>(heading)), sy = std::sin(static_cast<long double>(heading));
     int32_t dx = std::fabs(cx) >= 0.5L ? 1 : 0, dy = std::fabs(sy) >= 0.5L ? 1 : 0;
     return {cx < 0 ? -dx : dx, sy < 0 ? -dy : dy};
+#endif
 }
 
 // The turn by draw t: t * pi * 0.1 + (heading - pi / 2), stored as a float.

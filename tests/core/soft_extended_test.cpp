@@ -93,6 +93,15 @@ TEST(AgainstX87, TheRulesConstants)
     for (double value : {0x1p63, 0.5, 0.25, 255.0, 100.0, 10.0, 1.0}) EXPECT_EQ(Of(S(value)), Of(X87(value))) << value;
 }
 
+// The reference is the C library's long double cosine and sine: glibc's
+// reduce every angle exactly; MinGW-w64's do not past 2^54, where the
+// program takes the sectors instead (sim/LineWalkers.cpp).
+#if defined(__GLIBC__)
+#define SKIP_UNLESS_GLIBC()
+#else
+#define SKIP_UNLESS_GLIBC() GTEST_SKIP() << "the reference cosine and sine are glibc's; this C library's are not exact"
+#endif
+
 HalfSteps X87Steps(float angle)
 {
     const X87 cosine = std::cos(X87(angle)), sine = std::sin(X87(angle));
@@ -114,6 +123,7 @@ void ExpectSameSteps(float angle)
 // Every 509th float bit pattern (the full sweep is bench/heading_steps).
 TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats)
 {
+    SKIP_UNLESS_GLIBC();
     for (uint64_t bits = 0; bits < uint64_t{1} << 32; bits += 509)
         ExpectSameSteps(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
 }
@@ -121,6 +131,7 @@ TEST(HalfSteps, MatchTheX87CosineAndSineAcrossTheFloats)
 // Next to the multiples of 30 degrees, where the steps change.
 TEST(HalfSteps, MatchTheX87CosineAndSineNextToTheSectorBoundaries)
 {
+    SKIP_UNLESS_GLIBC();
     for (int64_t k = -100000; k <= 100000; ++k) {
         const float nearest = static_cast<float>(k * std::numbers::pi_v<X87> / 6);
         float below = nearest, above = nearest;

@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Controls, ClickByNameOrCaption,
 // like a file, and only reading it fails).
 TEST_F(Replaying, AScriptThatCannotBeReadSaysWhy)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows opens no folder as a file (the tool refuses a folder before opening it)";
+#endif
     std::ifstream folder("/");
     ASSERT_TRUE(folder.is_open());
     EXPECT_EQ(RunScript(folder, "root", s.host, *s.form, errors), 2);

@@ -186,7 +186,7 @@ TEST_P(ScriptInFolder, PrintsItsExpectedOutput)
 
 INSTANTIATE_TEST_SUITE_P(Replay, ScriptInFolder,
                          testing::Values("start_first_cells", "frac_first_cells", "unpainted", "shades", "overflow",
-                                         "conversion", "record", "record_failures", "record_blank"),
+                                         "conversion", "record", "record_failures", "record_blank", "ctrl_z"),
                          [](const auto& info) { return CaseName(info.param); });
 
 TEST(ReplayScript, StartSeedsHundredths)

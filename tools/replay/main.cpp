@@ -10,6 +10,16 @@
 #include <iostream>
 #include <string>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "toolkit/WindowsText.h"
+#endif
+
 #include "app/Entry.h"
 #include "toolkit/Printable.h"
 #include "toolkit/StandardStreams.h"
@@ -89,6 +99,19 @@ int Run(int argc, char** argv)
                   << std::strerror(reason) << '\n';
         return 2;
     };
+#if defined(_WIN32)
+    // The script's bytes as they are, under its name in UTF-16; Windows opens
+    // no folder as a file.
+    std::ifstream file;
+    if (!fromInput) {
+        const std::optional<std::wstring> name = WideFromUtf8(argument);
+        if (!name) return cannotRead(EINVAL);
+        std::error_code error;
+        if (std::filesystem::is_directory(*name, error)) return cannotRead(EISDIR);
+        file.open(std::filesystem::path(*name), std::ios::binary);
+        if (!file) return cannotRead(errno);
+    }
+#else
     // A folder opens like a file, and only reading it fails.
     struct stat opened {};
     if ((fromInput ? ::fstat(STDIN_FILENO, &opened) : ::stat(argument.c_str(), &opened)) == 0 &&
@@ -99,6 +122,7 @@ int Run(int argc, char** argv)
         file.open(argument);
         if (!file) return cannotRead(errno);
     }
+#endif
     std::istream& script = fromInput ? std::cin : file;
 
     int status = 0;
@@ -117,4 +141,24 @@ int Run(int argc, char** argv)
 
 }  // namespace
 
+#if defined(_WIN32)
+// Windows hands a program its arguments in UTF-16 and its standard streams
+// in text mode, which would turn every "\n" into "\r\n" (and read a script's
+// Ctrl+Z as its end): the arguments in UTF-8 and the streams binary, as on
+// other systems.
+int main()
+{
+    for (FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
+    int argc = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+    ::LocalFree(static_cast<void*>(wide));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return CloseStandardStreams("verdigris-replay", Run(argc, argv.data()));
+}
+#else
 int main(int argc, char** argv) { return CloseStandardStreams("verdigris-replay", Run(argc, argv)); }
+#endif

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Cross-builds verdigris-replay.exe and its tests for Windows
+# (scripts/build-windows.sh), runs the core and replay suites under Wine, and
+# compares the tool's output with the native build's, byte for byte, on
+# every script in tests/replay and random ones.
+#
+#   scripts/check-windows.sh
+#
+# The native build is ${VERDIGRIS_BUILD_DIR:-build} (its tool built here when
+# missing); the cross build goes to build-windows. VERDIGRIS_WINDOWS_RANDOM
+# sets the number of random scripts (default 200). Wine runs the programs at
+# the machine's own speed, so the whole of both suites runs, the heading
+# sweeps and the soak included.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/build-windows.sh
+cross=${VERDIGRIS_WINDOWS_BUILD_DIR:-build-windows}
+
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8  # the machine may be shared
+native=${VERDIGRIS_BUILD_DIR:-build}
+[ -x "$native/tools/replay/verdigris-replay" ] || {
+  cmake -S . -B "$native" -DVERDIGRIS_WINDOW=OFF >/dev/null
+  cmake --build "$native" -j"$jobs" --target verdigris-replay
+}
+
+# One Wine server for all the runs below, ended with them: each program then
+# starts in a fraction of a second.
+export WINEPREFIX=$PWD/$cross/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start with its first program and live as long as the
+# server: started here, away from ctest's pipes, which they would otherwise
+# hold open, keeping ctest waiting on the first test until its time-out.
+timeout 120 wine wineboot </dev/null >/dev/null 2>&1
+
+start=$SECONDS
+ctest --test-dir "$cross" --output-on-failure --no-tests=error -j"$jobs" --timeout 900
+echo "check-windows: suites under Wine in $((SECONDS - start)) s"
+
+start=$SECONDS
+tests/replay/compare_builds.py "$native/tools/replay/verdigris-replay" "$cross/verdigris-replay.exe" \
+  --random "${VERDIGRIS_WINDOWS_RANDOM:-200}" --other-emulator wine
+echo "check-windows: output compared in $((SECONDS - start)) s; Windows passed"
