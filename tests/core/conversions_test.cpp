@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "support/CaseName.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/SysUtils.h"
 
@@ -26,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Valid, TextToInteger,
                                          Converts{"x1f", 31}, Converts{"X1F", 31}, Converts{"0x1F", 31},
                                          Converts{"0XaB", 171}, Converts{" $10", 16}, Converts{"$FFFFFFFF", -1},
                                          Converts{"$80000000", INT32_MIN}, Converts{"$7FFFFFFF", 2147483647},
-                                         Converts{"$0000000000FF", 255}, Converts{"0x00000000", 0}));
+                                         Converts{"$0000000000FF", 255}, Converts{"0x00000000", 0}),
+                         PrintedCaseName());
 
 class NotAnInteger : public testing::TestWithParam<const char*> {};
 
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Invalid, NotAnInteger,
                          testing::Values("", "   ", "abc", "12 ", "\t12", "1 2", "-", "+", "$", "x", "0x", "0X",
                                          "2147483648", "-2147483649", "99999999999999999999", "$100000000",
                                          "0x123456789", "-$10", "+0x10", "$G", "1.5", "1e3", "00x5", "--1", "+-1",
-                                         "12abc"));
+                                         "12abc"),
+                         PrintedCaseName());
 
 TEST(IntToHex, PadsToMinimumNeverCuts)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Session.h"
+#include "support/CaseName.h"
 #include "toolkit/FloatMath.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST_P(StartOverflowWhileFracRuns, FlowOnRecoversUnlessTheFaultSettledInColumnZe
 
 INSTANTIATE_TEST_SUITE_P(FlowAfter, StartOverflowWhileFracRuns,
                          testing::Values(LateFlow{0, true}, LateFlow{3, true}, LateFlow{20, false},
-                                         LateFlow{100, false}));
+                                         LateFlow{100, false}),
+                         PrintedCaseName());
 
 // Whether `now` is what one or more visits of a walker make of a cell that
 // held `start`: each visit adds the velocity, then clamps to 0 .. ceiling.

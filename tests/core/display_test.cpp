@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Session.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Ramps, Shades,
                                          Shade{0.0, 0.9, -0.9, 0, 0},           // the minimum is black
                                          Shade{-5, 5, -10, 0, 0}, Shade{2.5, 5, -10, 191 << 8, 191},  // 191.25
                                          Shade{300, 255, -255, 300 << 8,
-                                               300},                  // above the maximum: red spills into green
-                                         Shade{-1, 0, -0.5, 0, 0}));  // below the minimum clamps at 0
+                                               300},                 // above the maximum: red spills into green
+                                         Shade{-1, 0, -0.5, 0, 0}),  // below the minimum clamps at 0
+                         PrintedCaseName());
 
 TEST(Intensity, FaultsOfAZeroRangeAndOfAHugeQuotient)
 {

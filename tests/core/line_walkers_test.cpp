@@ -12,6 +12,7 @@
 #include "Session.h"
 #include "sim/LineWalkers.h"
 #include "sim/RandomWalk.h"
+#include "support/CaseName.h"
 #include "toolkit/FloatMath.h"
 
 namespace {
@@ -128,7 +129,8 @@ TEST_P(LineTicks, MatchTheRuleWrittenOut)
     EXPECT_TRUE(s.host.Reports().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(WalkLengths, LineTicks, testing::Values(Length{1, 20}, Length{50, 20}, Length{100000, 2}));
+INSTANTIATE_TEST_SUITE_P(WalkLengths, LineTicks, testing::Values(Length{1, 20}, Length{50, 20}, Length{100000, 2}),
+                         PrintedCaseName());
 
 // One step of walker 0 from heading 0 in the middle of a 5 x 5 grid: it
 // deposits on its cell, turns by t x 18 - 90 degrees, moves to the
@@ -168,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(FromHeadingZero, DirectedWalkTurn,
                                          Turn{2, 1, -1}, Turn{3, 1, -1},               // up and right
                                          Turn{4, 1, 0}, Turn{5, 1, 0}, Turn{6, 1, 0},  // right
                                          Turn{7, 1, 1}, Turn{8, 1, 1},                 // down and right
-                                         Turn{9, 0, 1}));                              // down
+                                         Turn{9, 0, 1}),                               // down
+                         PrintedCaseName());
 
 // Leaving one edge re-enters at the opposite one. A turn draw of 5 turns by
 // 0 degrees, so the walker moves along the heading it is given.
@@ -207,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Torus, DirectedWalkWrap,
                                          Wrap{"up from row 0", 0, 1, 0, -kPi / 2, 1, 2},
                                          Wrap{"down from the last row", 1, 1, 2, kPi / 2, 1, 0},
                                          Wrap{"down-right from the last corner", 0, 3, 2, kPi / 4, 0, 0},
-                                         Wrap{"up-left from the first corner", 1, 0, 0, -3 * kPi / 4, 3, 2}));
+                                         Wrap{"up-left from the first corner", 1, 0, 0, -3 * kPi / 4, 3, 2}),
+                         PrintedCaseName());
 
 // A deposit adds the velocity, then clamps the cell to [0, Ceiling]; the
 // velocity itself never changes in this mode.
@@ -242,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Deposits, DirectedWalkClamp,
                                          Clamp{1, 999.5, 1, 1000},  // past Ceiling: exactly Ceiling
                                          Clamp{0, 1000, 1, 1000}, Clamp{1, 2000, -1, 1000}, Clamp{0, 1000, -1, 999},
                                          Clamp{1, 0.25, 1, 1.25}, Clamp{0, 0.5, -1, 0},  // below 0: 0
-                                         Clamp{1, 0, -1, 0}, Clamp{0, 1, -1, 0}));
+                                         Clamp{1, 0, -1, 0}, Clamp{0, 1, -1, 0}),
+                         PrintedCaseName());
 
 TEST(DirectedWalk, NoStepsNoDepositAndNoDraw)
 {

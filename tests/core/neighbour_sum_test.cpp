@@ -3,6 +3,7 @@
 
 #include "Session.h"
 #include "sim/NeighbourSum.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(RunningSum, NeighbourReversal,
                                          Reversal{400, 1, true, 210, -1},  // 1200 reverses; the last term subtracts
                                          Reversal{5, -1, true, 12.5, 1},   // -5 reverses; the sum then reaches 0, 5, 10
                                          Reversal{0, -1, true, 10, -1},    // -0 leaves the sum at 0: no reversal
-                                         Reversal{300, 1, false, 311, -1}));  // flow off adds the amount to the cell
+                                         Reversal{300, 1, false, 311, -1}),  // flow off adds the amount to the cell
+                         PrintedCaseName());
 
 TEST(NeighbourStep, FlowOffAccumulatesAtLeastBias)
 {

@@ -11,6 +11,7 @@
 #include "Session.h"
 #include "sim/NeighbourSum.h"
 #include "sim/RandomWalk.h"
+#include "support/CaseName.h"
 #include "toolkit/FloatMath.h"
 
 namespace {
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FracTick,
                                          WalkLength{"-3", -3, ""},
                                          WalkLength{"abc", 0, "'abc' is not a valid integer value."},
                                          WalkLength{"12 ", 0, "'12 ' is not a valid integer value."},
-                                         WalkLength{"", 0, "'' is not a valid integer value."}));
+                                         WalkLength{"", 0, "'' is not a valid integer value."}),
+                         PrintedCaseName());
 
 TEST(FracTick, HugeWalkLengthEndsWhenTheWalkLeavesTheGrid)
 {
@@ -198,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Borders, RandomWalkAtTheEdge,
                                          Edge{"last column moving right", {2, 1}, +1, 0},
                                          Edge{"row 0 moving up", {1, 0}, 0, -1},
                                          Edge{"last row moving down", {1, 2}, 0, +1},
-                                         Edge{"corner moving out diagonally", {0, 0}, -1, -1}));
+                                         Edge{"corner moving out diagonally", {0, 0}, -1, -1}),
+                         PrintedCaseName());
 
 // One visit to a cell: the value gains its velocity and is never clamped;
 // the velocity reverses when the new value is below 0 or at Ceiling or above.
@@ -232,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Visits, RandomWalkDeposit,
                                          Deposit{1000, -1, 999, -1},     // on the way down
                                          Deposit{1, -1, 0, -1},          // exactly 0 does not reverse
                                          Deposit{0.5, -1, -0.5, 1},      // below 0 reverses, not clamped
-                                         Deposit{-1, 1, 0, 1}));
+                                         Deposit{-1, 1, 0, 1}),
+                         PrintedCaseName());
 
 TEST(RandomWalk, NoStepsNoVisitAndNoDraw)
 {

@@ -3,15 +3,19 @@
 // and CTest by the bytes of the parameter).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
-// `text` as a case name: letters and digits kept, each run of blanks one
-// '_', a few marks spelled out ("a.png" is a_dot_png, "-1" minus_1) and any
-// other byte in hex, so that texts that differ give different names; "Empty"
-// for the empty text. Names that still clash are refused loudly by gtest.
+// `text` as a case name: letters and digits kept, each run of blanks and
+// commas one '_', a few marks spelled out ("a.png" is a_dot_png, "-1"
+// minus_1, "$1F" dollar_1F) and any other byte in hex, so that texts that
+// differ give different names; "Empty" for the empty text. Names that still
+// clash are refused loudly by gtest.
 inline std::string CaseName(std::string_view text)
 {
     std::string name;
@@ -24,7 +28,7 @@ inline std::string CaseName(std::string_view text)
             name += static_cast<char>(c);
             continue;
         }
-        if (c == ' ' || c == '\t') {
+        if (c == ' ' || c == '\t' || c == ',') {
             if (name.empty() || name.back() != '_') name += '_';
             continue;
         }
@@ -61,3 +65,22 @@ inline std::string CaseName(std::string_view text)
     }
     return name.empty() ? "Empty" : name;
 }
+
+// A case's name made from the way gtest prints its parameter (its
+// operator<< or PrintTo), for tables whose rows print as a description:
+// INSTANTIATE_TEST_SUITE_P(..., testing::Values(...), PrintedCaseName()).
+struct PrintedCaseName {
+    template <class Param>
+    std::string operator()(const testing::TestParamInfo<Param>& info) const
+    {
+        if constexpr (std::is_convertible_v<Param, std::string_view>) {
+            return CaseName(info.param);
+        } else {
+            std::string printed = testing::PrintToString(info.param);
+            // A row that prints as a quoted text is named by the text.
+            if (printed.size() >= 2 && printed.front() == '"' && printed.back() == '"')
+                printed = printed.substr(1, printed.size() - 2);
+            return CaseName(printed);
+        }
+    }
+};
