@@ -61,13 +61,8 @@ if ! installed "libgtest-dev:$arch" || ! installed "libspng-dev:$arch"; then
   fi
 fi
 
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8  # the machine may be shared
-native=${VERDIGRIS_BUILD_DIR:-build}
-[ -x "$native/tools/replay/verdigris-replay" ] || {
-  cmake -S . -B "$native" -DVERDIGRIS_WINDOW=OFF >/dev/null
-  cmake --build "$native" -j"$jobs" --target verdigris-replay
-}
+# shellcheck source=scripts/native-replay.sh
+source scripts/native-replay.sh
 
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$arch.cmake" -DVERDIGRIS_WINDOW=OFF \
   -DVERDIGRIS_WERROR=ON "${sysroot[@]}" >/dev/null

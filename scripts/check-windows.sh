@@ -17,13 +17,8 @@ cd "$(dirname "$0")/.."
 scripts/build-windows.sh
 cross=${VERDIGRIS_WINDOWS_BUILD_DIR:-build-windows}
 
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8  # the machine may be shared
-native=${VERDIGRIS_BUILD_DIR:-build}
-[ -x "$native/tools/replay/verdigris-replay" ] || {
-  cmake -S . -B "$native" -DVERDIGRIS_WINDOW=OFF >/dev/null
-  cmake --build "$native" -j"$jobs" --target verdigris-replay
-}
+# shellcheck source=scripts/native-replay.sh
+source scripts/native-replay.sh
 
 # One Wine server for all the runs below, ended with them: each program then
 # starts in a fraction of a second.

@@ -106,6 +106,13 @@ TBitmap ScaledPicture::Reduced(const TBitmap& picture, int by)
     return reduced;
 }
 
+const TBitmap& ScaledPicture::Source(const TBitmap& picture, const Placement& place, std::optional<TBitmap>& reduced)
+{
+    if (place.reduction == 1) return picture;
+    reduced = Reduced(picture, place.reduction);
+    return *reduced;
+}
+
 ScaledPicture::Placement ScaledPicture::Place(QSize space) const
 {
     const QSize picture(image.Width(), image.Height());
@@ -158,8 +165,13 @@ void ScaledPicture::CountFrame()
     frameClock.restart();
 }
 
-QImage ScaledPicture::FrameRateLabel(qreal scale) const
+const QImage& ScaledPicture::FrameRateLabel(qreal scale)
 {
+    // Drawn again only when its line or the screen's density changes: once
+    // a second, not at every paint.
+    if (!label.isNull() && labelText == frameRateText && labelScale == scale) return label;
+    labelText = frameRateText;
+    labelScale = scale;
     QFont font("DejaVu Sans Mono");
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(qRound(14 * scale));
@@ -167,7 +179,7 @@ QImage ScaledPicture::FrameRateLabel(qreal scale) const
     // Wide enough for any rate, so a shorter line leaves nothing behind.
     const QSize size(metrics.horizontalAdvance("FPS: 0000.0") + qRound(8 * scale),
                      metrics.height() + qRound(4 * scale));
-    QImage label(size, QImage::Format_RGB32);
+    label = QImage(size, QImage::Format_RGB32);
     label.fill(Qt::black);
     QPainter painter(&label);
     painter.setFont(font);
@@ -206,19 +218,17 @@ void ScaledPicture::paintEvent(QPaintEvent* event)
         return;
     }
     std::optional<TBitmap> reduced;
-    if (place.reduction > 1) reduced = Reduced(*picture, place.reduction);
-    const TBitmap& source = reduced ? *reduced : *picture;
-    const int factor = place.reduction > 1 ? 1 : place.factor;
+    const TBitmap& source = Source(*picture, place, reduced);
     qsizetype stride = 0;
     if (uchar* corner = DirectCorner(painter, place.target, stride)) {
-        WriteScaled(source, factor, corner, stride);
+        WriteScaled(source, place.factor, corner, stride);
     } else {
         if (scaled.size() != place.target.size()) scaled = QImage(place.target.size(), QImage::Format_RGB32);
-        WriteScaled(source, factor, scaled);
+        WriteScaled(source, place.factor, scaled);
         painter.drawImage(place.target.topLeft(), scaled);
     }
     if (showFrameRate) {
-        const QImage label = FrameRateLabel(ratio);
+        const QImage& label = FrameRateLabel(ratio);
         painter.drawImage(LabelCorner(device, label.size(), ratio), label);
     }
 }
@@ -232,15 +242,14 @@ void ScaledPicture::PaintOnServer()
     const QSize device = DeviceSize();
     const Placement place = Place(device);
     for (const QRect& margin : QRegion(QRect(QPoint(0, 0), device)).subtracted(place.target)) scaler->Fill(margin, 0);
-    const TBitmap* shown = image.Picture();
-    if (!shown)
+    if (const TBitmap* shown = image.Picture()) {
+        std::optional<TBitmap> reduced;
+        scaler->Show(Source(*shown, place, reduced), place.factor, place.target.topLeft());
+    } else {
         scaler->Fill(place.target, face & 0xFFFFFF);
-    else if (place.reduction > 1)
-        scaler->Show(Reduced(*shown, place.reduction), 1, place.target.topLeft());
-    else
-        scaler->Show(*shown, place.factor, place.target.topLeft());
+    }
     if (showFrameRate) {
-        const QImage label = FrameRateLabel(devicePixelRatioF());
+        const QImage& label = FrameRateLabel(devicePixelRatioF());
         TBitmap bitmap(label.width(), label.height(), TColor{0});
         for (int y = 0; y < label.height(); ++y)
             std::memcpy(bitmap.Scanline(y), label.constScanLine(y), static_cast<size_t>(label.width()) * 4);

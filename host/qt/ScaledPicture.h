@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "toolkit/Controls.h"
 
@@ -61,7 +62,7 @@ private:
     void CountFrame();
     // The frame-rate line as an image, and where it goes in a space of
     // `space` pixels at `scale` device pixels per pixel.
-    QImage FrameRateLabel(qreal scale) const;
+    const QImage& FrameRateLabel(qreal scale);
     static QPoint LabelCorner(QSize space, QSize label, qreal scale);
 
     // Where the picture shows in a space of `space` pixels, and the factor by
@@ -71,6 +72,9 @@ private:
         int factor, reduction;
     };
     Placement Place(QSize space) const;
+    // What is enlarged by `place.factor`: the picture, or its reduction,
+    // kept in `reduced`.
+    static const TBitmap& Source(const TBitmap& picture, const Placement& place, std::optional<TBitmap>& reduced);
     QSize DeviceSize() const;
     // The picture's place in the widget's own (logical) pixels.
     QRect Target() const;
@@ -87,4 +91,7 @@ private:
     QElapsedTimer sincePaint;  // since the last paint
     QTimer paintPending;       // a paint held back to the next frame
     QString frameRateText;
+    QImage label;  // the frame-rate line as last drawn, of labelText at labelScale
+    QString labelText;
+    qreal labelScale = 0;
 };

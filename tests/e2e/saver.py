@@ -59,7 +59,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, read_ppm, start_xvfb  # noqa: E402
+from pictures import Failure, read_ppm, start_xvfb, wait_for  # noqa: E402
 
 SCREEN = (1920, 1080)  # every case's screen but fullscreen_factor3's
 PICTURE = (601, 457)
@@ -137,15 +137,6 @@ def green_cells(image):
             found += all(pixel(image, x0 + dx, y0 + dy) == colour for dx in range(side) for dy in range(side))
     return found, total
 
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.2)
-    raise Failure(f"{what} within {seconds} s")
 
 
 def replay_shot(replay, script, folder):
@@ -254,14 +245,7 @@ def check_preview_window(verdigris, replay, env, folder):
     size = (725, 407)
     shown_size = ((PICTURE[0] + 1) // 2, (PICTURE[1] + 1) // 2)
     left, top = (size[0] - shown_size[0]) // 2, (size[1] - shown_size[1]) // 2
-    lib = x11()
-    display = lib.XOpenDisplay(env["DISPLAY"].encode())
-    if not display:
-        raise Failure("cannot open the display")
-    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, size[0], size[1], 0, 0,
-                                     0xFFFFFF)
-    lib.XMapWindow(display, window)
-    lib.XSync(display, 0)
+    lib, display, window = handed_window(env, size, 0xFFFFFF)
     program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "frac", "--length", "0"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
@@ -361,16 +345,24 @@ def x11():
     return lib
 
 
-def check_handed_window(verdigris, env, folder, end):
+def handed_window(env, size, background):
+    """A mapped top-level window of `size` at the screen's corner, made here
+    as XScreenSaver makes the window it hands over: (the X library, the
+    display connection, the window)."""
     lib = x11()
     display = lib.XOpenDisplay(env["DISPLAY"].encode())
     if not display:
         raise Failure("cannot open the display")
-    # A window over the whole screen, white, as XScreenSaver's would be black.
-    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, SCREEN[0], SCREEN[1], 0, 0,
-                                     0xFFFFFF)
+    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, size[0], size[1], 0, 0,
+                                     background)
     lib.XMapWindow(display, window)
     lib.XSync(display, 0)
+    return lib, display, window
+
+
+def check_handed_window(verdigris, env, folder, end):
+    # A window over the whole screen, white, as XScreenSaver's would be black.
+    lib, display, window = handed_window(env, SCREEN, 0xFFFFFF)
     program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "flow,start"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
@@ -409,13 +401,7 @@ def cpu_seconds(pid):
 
 
 def check_long_tick(verdigris, env):
-    lib = x11()
-    display = lib.XOpenDisplay(env["DISPLAY"].encode())
-    if not display:
-        raise Failure("cannot open the display")
-    window = lib.XCreateSimpleWindow(display, lib.XDefaultRootWindow(display), 0, 0, SCREEN[0], SCREEN[1], 0, 0, 0)
-    lib.XMapWindow(display, window)
-    lib.XSync(display, 0)
+    lib, display, window = handed_window(env, SCREEN, 0)
     program = subprocess.Popen([verdigris, "--window-id", hex(window), "--modes", "line", "--length", "2147483647"],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
@@ -475,6 +461,20 @@ def unprivileged_user():
         return pwd.getpwnam(USER)
 
 
+def as_user(user, folders, env):
+    """The command prefix that runs a program as `user` (none when `user` is
+    None, the tests not running as root), who is given `folders` and whose
+    name goes into `env`."""
+    if not user:
+        return []
+    for folder in folders:
+        for root, subfolders, files in os.walk(folder):
+            for name in [root] + [os.path.join(root, entry) for entry in subfolders + files]:
+                os.chown(name, user.pw_uid, user.pw_gid)
+    env.update(USER=user.pw_name, LOGNAME=user.pw_name)
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+
+
 def our_processes(program):
     """Pids of processes running `program`."""
     pids = []
@@ -504,13 +504,7 @@ def check_xscreensaver(verdigris, env, folder):
                    "splash: False\ndpmsEnabled: False\ngrabDesktopImages: False\n"
                    f"programs: \"Verdigris\" {program} --saver --root \\n\n")
     env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=home)
-    prefix = []
-    if user:
-        for root, folders, files in os.walk(home):
-            for name in [root] + [os.path.join(root, entry) for entry in folders + files]:
-                os.chown(name, user.pw_uid, user.pw_gid)
-        env.update(USER=USER, LOGNAME=USER)
-        prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+    prefix = as_user(user, [home], env)
     log = open(os.path.join(folder, "xscreensaver.log"), "w")
     daemon = subprocess.Popen(prefix + ["xscreensaver", "--no-splash", "--verbose"], env=env, cwd=home,
                               stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)

@@ -35,12 +35,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pictures import Failure, read_ppm, start_xvfb  # noqa: E402
-from saver import unprivileged_user  # noqa: E402
+from pictures import Failure, read_ppm, start_xvfb, wait_for  # noqa: E402
+from saver import as_user, unprivileged_user  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -142,15 +141,6 @@ class Settings:
         self.log.close()
 
 
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise Failure(f"{what} within {seconds} s")
-
 
 def walk_to_verdigris(settings, env):
     """Press End in the list, then Up until the selected mode is ours; the
@@ -203,18 +193,11 @@ def check(case, verdigris, readme, folder):
         shutil.copy2(CASES[case], settings_file)
     before = programs(settings_file)
     env = {"PATH": f"{path}:/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
-    as_user = []
-    if user:
-        for name in (home, runtime):
-            for root, folders, files in os.walk(name):
-                for entry in [root] + [os.path.join(root, item) for item in folders + files]:
-                    os.chown(entry, user.pw_uid, user.pw_gid)
-        env.update(USER=user.pw_name, LOGNAME=user.pw_name)
-        as_user = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+    as_user_prefix = as_user(user, [home, runtime], env)
 
     command = readme_command(readme)
     for _ in range(2):
-        run(as_user + ["sh", "-eu", "-c", command], env=env, cwd=home)
+        run(as_user_prefix + ["sh", "-eu", "-c", command], env=env, cwd=home)
     after = programs(settings_file)
     if after != before + ["verdigris --saver --root"]:
         raise Failure(f"after the README's command, twice, programs: ends {after[-3:]} "
@@ -222,7 +205,7 @@ def check(case, verdigris, readme, folder):
 
     server, display = start_xvfb(SCREEN)
     env["DISPLAY"] = display
-    settings = Settings(prefix + as_user + ["xscreensaver-settings", "--debug"], env, folder)
+    settings = Settings(prefix + as_user_prefix + ["xscreensaver-settings", "--debug"], env, folder)
     ours = None
     try:
         chosen = walk_to_verdigris(settings, env)

@@ -27,8 +27,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pictures import Failure, read_ppm  # noqa: E402
-from saver import green_cells, our_processes, unprivileged_user  # noqa: E402
+from pictures import Failure, read_ppm, wait_for  # noqa: E402
+from saver import as_user, green_cells, our_processes, unprivileged_user  # noqa: E402
 
 SKIP = 77
 OUTPUT = "1920x1080"  # the screen of saver.py's green_cells
@@ -48,15 +48,6 @@ def readme_line(readme):
         raise Failure(f"{readme}: expected one 'exec swayidle ... timeout 300 ...' line, found {lines}")
     return lines[0].replace(" timeout 300 ", f" timeout {TIMEOUT} ")
 
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise Failure(f"{what} within {seconds} s")
 
 
 def ended(pid):
@@ -83,18 +74,11 @@ def check(verdigris, readme, folder):
 
     env = {"PATH": f"{path}:/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
            "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-    as_user = []
-    if user:
-        for name in (home, runtime):
-            for root, folders, files in os.walk(name):
-                for entry in [root] + [os.path.join(root, item) for item in folders + files]:
-                    os.chown(entry, user.pw_uid, user.pw_gid)
-        env.update(USER=user.pw_name, LOGNAME=user.pw_name)
-        as_user = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+    as_user_prefix = as_user(user, [home, runtime], env)
 
     log_path = os.path.join(folder, "sway.log")
     log = open(log_path, "w")
-    sway = subprocess.Popen(as_user + ["sway", "--config", config], env=env, cwd=home, stdin=subprocess.DEVNULL,
+    sway = subprocess.Popen(as_user_prefix + ["sway", "--config", config], env=env, cwd=home, stdin=subprocess.DEVNULL,
                             stdout=log, stderr=subprocess.STDOUT)
     try:
         def socket():
@@ -108,7 +92,7 @@ def check(verdigris, readme, folder):
 
         def shown():
             shot = os.path.join(home, "output.ppm")  # where the user may write
-            run(as_user + ["grim", "-t", "ppm", shot], env=env)
+            run(as_user_prefix + ["grim", "-t", "ppm", shot], env=env)
             found, total = green_cells(read_ppm(shot))
             return (found, total) if found >= 0.9 * total else None
         found, total = wait_for(shown, 20, "the saver's green cells, scaled by 2, did not fill the output's middle")
@@ -117,7 +101,7 @@ def check(verdigris, readme, folder):
 
         # Later idle periods start the saver again: only these must end.
         pressed = time.monotonic()
-        run(as_user + ["wtype", "-k", "Shift_L"], env=env)
+        run(as_user_prefix + ["wtype", "-k", "Shift_L"], env=env)
         wait_for(lambda: all(ended(pid) for pid in pids), 10, "the key press did not end verdigris --saver")
         print(f"swayidle started verdigris --saver; {found} of {total} cells shown; "
               f"the key press ended it within {(time.monotonic() - pressed) * 1000:.0f} ms")

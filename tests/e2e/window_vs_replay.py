@@ -27,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, crop, differences, read_ppm, start_xvfb, write_ppm  # noqa: E402
+from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm  # noqa: E402
 
 # The window's designed place and outer size; with no window manager there is
 # no frame, so the client area starts at the window's corner.
@@ -81,14 +81,6 @@ def geometry(window, env):
     return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
-def wait_for(what, found, seconds=20):
-    deadline = time.monotonic() + seconds
-    while not found():
-        if time.monotonic() > deadline:
-            raise Failure(f"{what} did not happen within {seconds} s")
-        time.sleep(0.1)
-
-
 def visible(name, env):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True, text=True,
                           env=env).stdout.split()
@@ -97,10 +89,10 @@ def visible(name, env):
 def save(env):
     """Ctrl+S, then Return on the file dialog: the offered name in HOME's Pictures folder."""
     run(["xdotool", "key", "ctrl+s"], env=env)
-    wait_for("the file dialog", lambda: visible("^Save picture$", env))
+    wait_for(lambda: visible("^Save picture$", env), 20, "the file dialog did not open")
     time.sleep(0.3)  # the dialog takes keys once it has the focus
     run(["xdotool", "key", "Return"], env=env)
-    wait_for("closing the file dialog", lambda: not visible("^Save picture$", env))
+    wait_for(lambda: not visible("^Save picture$", env), 20, "the file dialog did not close")
 
 
 def act(window, action, env):

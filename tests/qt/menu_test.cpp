@@ -33,6 +33,17 @@ protected:
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
+    // The menu's entries, separators left out.
+    static QStringList Entries(QMenu* menu)
+    {
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) entries << action->text();
+        return entries;
+    }
+    inline static const QStringList kEntries{"Save picture...", "Copy picture", "Full screen", "Start",
+                                             "Flow toggle",     "Frac",         "Line",        "About"};
+
     static QAction* Entry(QMenu* menu, const QString& text)
     {
         for (QAction* action : menu->actions())
@@ -85,11 +96,7 @@ TEST_F(PictureMenu, NothingShowsUntilTheRightClick)
 
     QMenu* menu = RightClick();
     ASSERT_NE(menu, nullptr);
-    QStringList entries;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator()) entries << action->text();
-    EXPECT_EQ(entries, (QStringList{"Save picture...", "Copy picture", "Full screen", "Start", "Flow toggle", "Frac",
-                                    "Line", "About"}));
+    EXPECT_EQ(Entries(menu), kEntries);
     EXPECT_EQ(Entry(menu, "Save picture...")->shortcut(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(Entry(menu, "Copy picture")->shortcut(), QKeySequence("Ctrl+C"));
     EXPECT_TRUE(Entry(menu, "Full screen")->isEnabled());
@@ -124,11 +131,7 @@ TEST_F(FullScreenMenu, OffersTheWindowsMenuWithFullScreenChecked)
     ASSERT_NE(view, nullptr);
     QMenu* menu = RightClickView();
     ASSERT_NE(menu, nullptr);
-    QStringList entries;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator()) entries << action->text();
-    EXPECT_EQ(entries, (QStringList{"Save picture...", "Copy picture", "Full screen", "Start", "Flow toggle", "Frac",
-                                    "Line", "About"}));
+    EXPECT_EQ(Entries(menu), kEntries);
     QAction* full = Entry(menu, "Full screen");
     EXPECT_TRUE(full->isChecked());
     EXPECT_EQ(full->shortcut(), QKeySequence(Qt::Key_F11));

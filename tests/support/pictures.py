@@ -1,6 +1,6 @@
 """Pictures as the end-to-end and browser tests compare them: (width,
-height, RGB bytes), read from and written to binary PPM files, and private X
-servers to show the real window on."""
+height, RGB bytes), read from and written to binary PPM files, private X
+servers to show the real window on, and waiting for what they show."""
 
 import os
 import select
@@ -10,6 +10,18 @@ import time
 
 class Failure(Exception):
     """What a check found: its message says what differs."""
+
+
+def wait_for(condition, seconds, what, every=0.1):
+    """The first true result of `condition()` within `seconds`, asked every
+    `every` seconds; a Failure saying `what` did not happen otherwise."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(every)
+    raise Failure(f"{what} within {seconds} s")
 
 
 def read_ppm(path):

@@ -14,10 +14,33 @@ import shutil
 import tempfile
 import threading
 import time
+import subprocess
+import sys
 from contextlib import contextmanager
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import Failure  # noqa: E402
 
 SKIP = 77
 PAGE_FILES = ("index.html", "verdigris.js", "verdigris.wasm", "verdigris-wasm.js", "offline.js")
+
+
+def run_case(case, lacking, check):
+    """A browser test's end: skipped (SKIP) when `lacking` names what is not
+    present, else `check(folder)` in a fresh folder, 0 when it passes and 1,
+    with what it found, when it fails."""
+    if lacking:
+        print("skipped: not present: " + ", ".join(lacking))
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="verdigris-web-") as folder:
+        try:
+            check(folder)
+        except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, TimeoutError) as problem:
+            detail = getattr(problem, "stderr", None)
+            print(f"{case}: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
+            return 1
+    print(f"{case}: passed")
+    return 0
 
 
 def missing(web_dir):

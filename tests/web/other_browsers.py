@@ -21,7 +21,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 from contextlib import contextmanager
@@ -153,20 +152,12 @@ def main():
             import selenium  # noqa: F401
         except ImportError:
             lacking.append("python3-selenium")
-    if lacking:
-        print("skipped: not present: " + ", ".join(lacking))
-        return browser.SKIP
-    with tempfile.TemporaryDirectory(prefix="verdigris-web-") as folder:
-        try:
-            if case == "webkit":
-                check_webkit(os.path.abspath(web_dir), os.path.abspath(replay), folder)
-            else:
-                check_firefox(os.path.abspath(web_dir), folder)
-        except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired, TimeoutError) as problem:
-            print(f"{case}: {problem}", file=sys.stderr)
-            return 1
-    print(f"{case}: passed")
-    return 0
+    def check(folder):
+        if case == "webkit":
+            check_webkit(os.path.abspath(web_dir), os.path.abspath(replay), folder)
+        else:
+            check_firefox(os.path.abspath(web_dir), folder)
+    return browser.run_case(case, lacking, check)
 
 
 if __name__ == "__main__":

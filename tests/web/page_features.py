@@ -19,7 +19,6 @@ import datetime
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -483,18 +482,8 @@ def main():
     lacking = browser.missing(web_dir)
     if case == "accessibility" and not os.path.isfile(AXE):
         lacking.append(f"{AXE} (npm ci --prefix tests/web)")
-    if lacking:
-        print("skipped: not present: " + ", ".join(lacking))
-        return browser.SKIP
-    with tempfile.TemporaryDirectory(prefix="verdigris-web-") as folder:
-        try:
-            check(os.path.abspath(web_dir), os.path.abspath(replay), case, folder)
-        except (Failure, subprocess.CalledProcessError, TimeoutError) as problem:
-            detail = getattr(problem, "stderr", None)
-            print(f"{case}: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
-            return 1
-    print(f"{case}: passed")
-    return 0
+    return browser.run_case(case, lacking,
+                            lambda folder: check(os.path.abspath(web_dir), os.path.abspath(replay), case, folder))
 
 
 if __name__ == "__main__":

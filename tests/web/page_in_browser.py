@@ -17,7 +17,6 @@ chromium, chromium-driver or python3-selenium is missing (skipped).
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import browser
@@ -278,18 +277,8 @@ def main():
         print("cases: " + ", ".join(CASES), file=sys.stderr)
         return 2
     web_dir, replay, case = sys.argv[1:]
-    if lacking := browser.missing(web_dir):
-        print("skipped: not present: " + ", ".join(lacking))
-        return browser.SKIP
-    with tempfile.TemporaryDirectory(prefix="verdigris-web-") as folder:
-        try:
-            check(os.path.abspath(web_dir), os.path.abspath(replay), case, folder)
-        except (Failure, subprocess.CalledProcessError, TimeoutError) as problem:
-            detail = getattr(problem, "stderr", None)
-            print(f"{case}: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
-            return 1
-    print(f"{case}: passed")
-    return 0
+    return browser.run_case(case, browser.missing(web_dir),
+                            lambda folder: check(os.path.abspath(web_dir), os.path.abspath(replay), case, folder))
 
 
 if __name__ == "__main__":
