@@ -42,3 +42,26 @@ if(VERDIGRIS_SYSROOT)
   string(APPEND runtime_libraries :${sysroot_libraries})
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VERDIGRIS_QEMU} -L /usr/${VERDIGRIS_TRIPLET} -E LD_LIBRARY_PATH=${runtime_libraries})
+
+# Or a whole Debian root of the target (debootstrap's first stage, every
+# package unpacked: scripts/check-arch-window.sh makes one), for what the
+# build machine cannot install beside its own, Qt among them. It is then the
+# compiler's sysroot, the only place libraries, headers and CMake packages are
+# looked for, and the emulator's prefix, so that the target's programs find
+# their loader, libraries, Qt's plugins and fontconfig's files there. Qt's
+# own tools (moc, rcc, uic) are the build machine's, of the same Qt version.
+set(VERDIGRIS_TARGET_ROOT "" CACHE PATH "A Debian root of the target with its packages unpacked, if any")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VERDIGRIS_TARGET_ROOT)
+if(VERDIGRIS_TARGET_ROOT)
+  set(CMAKE_SYSROOT ${VERDIGRIS_TARGET_ROOT})
+  set(CMAKE_FIND_ROOT_PATH ${VERDIGRIS_TARGET_ROOT})
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+  set(ENV{PKG_CONFIG_LIBDIR} ${VERDIGRIS_TARGET_ROOT}/usr/lib/${VERDIGRIS_MULTIARCH}/pkgconfig:${VERDIGRIS_TARGET_ROOT}/usr/share/pkgconfig)
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${VERDIGRIS_TARGET_ROOT})
+  set(CMAKE_EXE_LINKER_FLAGS_INIT)
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VERDIGRIS_QEMU} -L ${VERDIGRIS_TARGET_ROOT})
+endif()

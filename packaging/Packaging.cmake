@@ -118,6 +118,12 @@ endif()
 find_program(VERDIGRIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VERDIGRIS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Built against a root of the target's packages (see cmake/DebianCross.cmake):
+  # its libraries are found there, and their symbols and shlibs files in its
+  # DEBIAN folder, as dpkg-shlibdeps reads them from a package being built.
+  if(VERDIGRIS_TARGET_ROOT)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VERDIGRIS_TARGET_ROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6core6 (>= 6.4.0), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
