@@ -55,29 +55,15 @@ done
 apt-get -s -qq install "$deb" >"$build/apt-simulate.log" 2>&1 ||
   { cat "$build/apt-simulate.log" >&2; fail "the dependencies cannot be satisfied"; }
 
-# lintian: no error and no warning; what else it says is shown.
-report="$(lintian --info --fail-on error,warning "$deb" 2>&1)" || { echo "$report"; fail "lintian found errors or warnings"; }
-grep -v '^running with root privileges' <<<"$report" || true
+# shellcheck source=scripts/package-checks.sh
+source scripts/package-checks.sh
+check_lintian "$deb"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$deb" "$scratch"
 
-# hardening-check on every program in the package: PIE, stack protector,
-# fortified functions, RELRO and bind-now. Control-flow protection is not among
-# Debian 12's flags, so it is not asked for. A program whose every copy goes to
-# a buffer of a size known only at run time (memcpy, memmove, memset) has
-# nothing the fortified functions could check, which hardening-check reports as
-# missing: that case alone passes, the build having used _FORTIFY_SOURCE (above).
-while IFS= read -r -d '' program; do
-  [ "$(head -c 4 "$program" | od -An -tx1 | tr -d ' ')" = "7f454c46" ] || continue
-  report="$(hardening-check --nocfprotection --verbose "$program")" && continue
-  echo "$report"
-  grep -qxF ' Fortify Source functions: no, only unprotected functions found!' <<<"$report" &&
-    ! grep -E '^[[:space:]]+unprotected: ' <<<"$report" | grep -Evq 'unprotected: (memcpy|memmove|memset)$' &&
-    hardening-check --nocfprotection --nofortify --quiet "$program" ||
-    fail "hardening-check: ${program#"$scratch"}"
-done < <(find "$scratch" -type f -print0)
+check_hardening "$scratch"
 
 expected=(
   usr/bin/verdigris
