@@ -55,11 +55,12 @@ packages+=,libstdc++-12-dev,libc6-dev,fonts-dejavu-core
 if [ ! -f "$root/.unpacked" ] || [ "$(cat "$root/.unpacked")" != "$packages" ]; then
   start=$SECONDS
   $sudo rm -rf "$root"
+  mkdir -p "$cross"
   # The first stage only: it downloads, checks and unpacks the essential
   # packages and downloads the others, running no maintainer script.
   $sudo debootstrap --foreign --arch="$arch" --variant=minbase --force-check-gpg --keyring="$keyring" \
-    --include="$packages" "$suite" "$root" "$mirror" >"$root.log" 2>&1 ||
-    { tail -n 20 "$root.log" >&2; fail "debootstrap failed (whole log: $root.log)"; }
+    --include="$packages" "$suite" "$root" "$mirror" >"$cross/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$cross/debootstrap.log" >&2; fail "debootstrap failed (whole log: $cross/debootstrap.log)"; }
   # Every downloaded package unpacked, through the root's own /lib -> usr/lib
   # links; their symbols and shlibs files gathered in the root's DEBIAN
   # folder, where dpkg-shlibdeps looks for those of a library it finds there.
@@ -69,7 +70,7 @@ if [ ! -f "$root/.unpacked" ] || [ "$(cat "$root/.unpacked")" != "$packages" ]; 
     control=$(mktemp -d)
     dpkg-deb -e "$deb" "$control"
     for kind in symbols shlibs; do
-      [ ! -f "$control/$kind" ] || cat "$control/$kind" | $sudo tee -a "$root/DEBIAN/$kind" >/dev/null
+      [ ! -f "$control/$kind" ] || $sudo tee -a "$root/DEBIAN/$kind" <"$control/$kind" >/dev/null
     done
     rm -rf "$control"
   done

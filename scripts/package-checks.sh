@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package checks (check-package.sh, check-arch-window.sh);
 # each function fails the script with the caller's fail().
 
