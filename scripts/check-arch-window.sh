@@ -155,10 +155,11 @@ done
 echo "check-arch-window: $(basename "$deb") is labelled $arch and passes lintian and hardening-check"
 
 # The packaged window under the emulator against this machine's, after the
-# same clicks. Qt looks for its plugins in the target's folder, through the
-# emulator's prefix.
+# same clicks. Qt asks whether its plugins' folder exists with faccessat2,
+# which qemu-user passes to this machine unredirected by its prefix, so the
+# folder is named to it.
 start=$SECONDS
-for case in unpainted frac_walk0 frac_walk0_stopped line_walk0; do
+for case in unpainted frac_walk0 frac_walk0_stopped line_walk0 line_walk0_saved; do
   tests/e2e/window_vs_window.py "$case" "$native/verdigris" "$native/tools/replay/verdigris-replay" -- \
     env QT_PLUGIN_PATH="/usr/lib/$triplet/qt6/plugins" "$qemu" -L "$root" "$scratch/usr/bin/verdigris"
 done

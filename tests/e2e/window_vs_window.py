@@ -6,7 +6,8 @@ manager), does one of window_vs_replay.py's cases with xdotool, and takes
 screenshots of the whole window from the X server, several over two and a
 half seconds: the edit box's cursor blinks, so each build shows one or two
 distinct windows, and both must show the same ones, pixel for pixel, the
-picture area equal to verdigris-replay's shot of the same actions. The
+picture area equal to verdigris-replay's shot of the same actions. A picture
+saved with Ctrl+S must be, byte for byte, the replay's shot at that point. The
 other build is started through a command (an emulator: qemu-aarch64 with
 its prefix), so a cross-built window is checked against the native one.
 Every wait is generous: under emulation the window starts and paints slowly.
@@ -26,7 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm  # noqa: E402
-from window_vs_replay import CASES, PICTURE, WINDOW, act, close_window, replay_script, run  # noqa: E402
+from window_vs_replay import CASES, PICTURE, WINDOW, act, close_window, replay_script, run, save  # noqa: E402
 
 SKIP = 77
 LOOKS = 10  # screenshots, a quarter of a second apart: both phases of the cursor's blink
@@ -54,7 +55,8 @@ def picture_of(window):
 
 def windows_shown(command, actions, expected, folder):
     """The distinct whole windows one build shows after the case's actions,
-    once its picture area shows the replay's shot."""
+    once its picture area shows the replay's shot, and the bytes of the
+    pictures it saved (Ctrl+S into the Pictures folder), in order."""
     server, display = start_xvfb()
     env = {key: value for key, value in os.environ.items() if key not in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME")}
     env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=folder)
@@ -74,8 +76,9 @@ def windows_shown(command, actions, expected, folder):
         time.sleep(1)
         for action in actions:
             if action[0] == "save":
-                continue  # the saved file is window_vs_replay.py's concern
-            act(window, action, env)
+                save(env)
+            else:
+                act(window, action, env)
         run(["xdotool", "mousemove", "1000", "750"], env=env)
         wait_for(lambda: picture_of(whole_window(env, folder)) == expected, 120,
                  "the picture area did not show the replay's shot", every=0.5)
@@ -95,7 +98,12 @@ def windows_shown(command, actions, expected, folder):
         if status != 0:
             output = program.stdout.read().decode(errors="replace")
             raise Failure(f"verdigris exited with status {status} after its window was closed:\n{output}")
-        return shown
+        pictures = os.path.join(folder, "Pictures")
+        saved = []
+        for name in sorted(os.listdir(pictures)):
+            with open(os.path.join(pictures, name), "rb") as file:
+                saved.append(file.read())
+        return shown, saved
     finally:
         if program and program.poll() is None:
             program.kill()
@@ -105,15 +113,24 @@ def windows_shown(command, actions, expected, folder):
 
 
 def check(case, verdigris, replay, other, folder):
-    actions = [action for action in CASES[case] if action[0] != "save"]
+    actions = CASES[case]
     script = os.path.join(folder, "case.replay")
     with open(script, "w") as file:
         file.write(replay_script(actions, "replay.ppm"))
     subprocess.run([replay, script], check=True, cwd=folder, capture_output=True)
     expected = read_ppm(os.path.join(folder, "replay.ppm"))
 
-    native = windows_shown([verdigris], actions, expected, os.path.join(folder, "native"))
-    emulated = windows_shown(other, actions, expected, os.path.join(folder, "other"))
+    native, native_saved = windows_shown([verdigris], actions, expected, os.path.join(folder, "native"))
+    emulated, emulated_saved = windows_shown(other, actions, expected, os.path.join(folder, "other"))
+    replayed = []
+    for kind, name in actions:
+        if kind == "save":
+            with open(os.path.join(folder, name), "rb") as file:
+                replayed.append(file.read())
+    for build, saved in (("native", native_saved), ("other", emulated_saved)):
+        if saved != replayed:
+            raise Failure(f"the {build} window saved {len(saved)} pictures, not the bytes of the replay's "
+                          f"{len(replayed)} shots")
     unmatched = [look for look in emulated if look not in native] + [look for look in native if look not in emulated]
     if unmatched:
         for number, look in enumerate(native):
@@ -124,7 +141,7 @@ def check(case, verdigris, replay, other, folder):
         raise Failure(f"the windows differ: {len(native)} distinct looks natively, {len(emulated)} in the other "
                       f"build, first look {len(wrong)} pixels apart, first at {wrong[:5]}; saved e2e-{case}-*.ppm in "
                       f"{os.getcwd()}")
-    return len(native)
+    return len(native), len(replayed)
 
 
 def main():
@@ -141,12 +158,13 @@ def main():
     verdigris, replay = os.path.abspath(arguments[1]), os.path.abspath(arguments[2])
     with tempfile.TemporaryDirectory(prefix="verdigris-e2e-") as folder:
         try:
-            looks = check(case, verdigris, replay, other, folder)
+            looks, saved = check(case, verdigris, replay, other, folder)
         except (Failure, subprocess.CalledProcessError) as problem:
             detail = getattr(problem, "stderr", None)
             print(f"{case}: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
             return 1
-    print(f"{case}: both windows show the same {looks} look(s), the picture area the replay's shot")
+    print(f"{case}: both windows show the same {looks} look(s), the picture area the replay's shot"
+          + (f", and saved {saved} picture(s) with its shots' bytes" if saved else ""))
     return 0
 
 
