@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """Full screen on a second Wayland compositor, Debian's sway (wlroots) with
-its headless backend and pixman renderer, keys from wtype's virtual keyboard.
+its headless backend and pixman renderer, keys from wtype's virtual keyboard
+and clicks from a virtual pointer (tests/support/virtual_pointer.py).
 
 `verdigris --fullscreen --modes frac --length 0` must show verdigris-replay's
 shot of the same actions scaled by 2, centred on black, pixel for pixel
-(grim takes the output); Esc must bring back the designed window (its
-picture area showing the shot unscaled), and F11 full screen again, as
-exact as the first time. The picture is shown above the window, in a surface
-of its own: the keys must still reach the window.
+(grim takes the output). The picture is shown above the window, in a surface
+of its own, and clicks and keys must still reach the window: a right click
+on the picture must open the menu, and its "Full screen" (chosen with the
+arrow keys and Return) bring back the designed window (its picture area
+showing the shot unscaled); F11 must then show full screen again, as exact as
+the first time, and Esc bring back the window.
 
 sway refuses to run as root: as root the test runs it, and everything in
 the session, as an unprivileged user made for the tests.
 
-Usage: wayland_keys.py VERDIGRIS VERDIGRIS_REPLAY
+Usage: wayland_input.py VERDIGRIS VERDIGRIS_REPLAY
 Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
 """
 
@@ -24,11 +27,13 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import Failure, read_ppm, wait_for  # noqa: E402
 from saver import as_user, unprivileged_user  # noqa: E402
+from virtual_pointer import BUTTON_RIGHT, VirtualPointer  # noqa: E402
 from wayland import full_screen_mismatches, replay_shot, window_shows  # noqa: E402
 
 SKIP = 77
@@ -84,15 +89,30 @@ def check(verdigris, replay, folder):
         def full_screen():
             return full_screen_mismatches(screen(), expected, FACTOR) == 0
 
-        def key(name):
+        def keys(*names):
             # A pause first: the window binds the new virtual keyboard.
-            run(as_user_prefix + ["wtype", "-s", "300", "-k", name, "-s", "100"], env=env)
+            run(as_user_prefix + ["wtype", "-s", "300"] + [word for name in names for word in ("-k", name)]
+                + ["-s", "100"], env=env)
+
+        def window():
+            return window_shows(screen(), expected)
 
         wait_for(full_screen, 30, "full screen did not show the shot scaled by 2, centred on black", every=0.5)
-        key("Escape")
-        wait_for(lambda: window_shows(screen(), expected), 20, "Esc did not bring back the window", every=0.5)
-        key("F11")
+        pointer = VirtualPointer(os.path.join(runtime, env["WAYLAND_DISPLAY"]))
+        try:
+            time.sleep(0.5)  # the window binds the new pointer
+            pointer.move_to(960, 540, 1920, 1080)
+            time.sleep(0.3)
+            pointer.click(BUTTON_RIGHT)
+            wait_for(lambda: not full_screen(), 10, "a right click on full screen opened no menu", every=0.5)
+            keys("Down", "Down", "Down", "Return")  # Save picture..., Copy picture, Full screen
+            wait_for(window, 20, "the menu's \"Full screen\" did not bring back the window", every=0.5)
+        finally:
+            pointer.close()
+        keys("F11")
         wait_for(full_screen, 20, "F11 did not show the shot scaled by 2 again", every=0.5)
+        keys("Escape")
+        wait_for(window, 20, "Esc did not bring back the window", every=0.5)
     except Failure:
         log.flush()
         with open(log_path, errors="replace") as file:
@@ -127,9 +147,9 @@ def main():
             check(verdigris, replay, folder)
         except (Failure, subprocess.CalledProcessError) as problem:
             detail = getattr(problem, "stderr", None)
-            print(f"wayland keys: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
+            print(f"wayland input: {problem}" + (f"\n{detail}" if detail else ""), file=sys.stderr)
             return 1
-    print("wayland keys: passed")
+    print("wayland input: passed")
     return 0
 
 
