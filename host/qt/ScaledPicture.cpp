@@ -205,16 +205,14 @@ QPoint ScaledPicture::LabelCorner(QSize space, QSize label, qreal scale)
 // scaled picture is one device pixel, so cells stay crisp blocks.
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
-    if (WantsSubsurface()) {
-        if (!OnSubsurface() && (subsurface = WaylandSubsurface::For(windowHandle())))
-            subsurface->OnReady = [this] {
-                if (changesWaiting) ShowChanges();
-            };
-        if (subsurface) {
-            QPainter(this).fillRect(event->rect(), Qt::black);
-            changesWaiting = true;
-            return ShowOnSubsurface();
-        }
+    if (!OnSubsurface() && WantsSubsurface() && (subsurface = WaylandSubsurface::For(windowHandle())))
+        subsurface->OnReady = [this] {
+            if (changesWaiting) ShowChanges();
+        };
+    if (subsurface) {
+        QPainter(this).fillRect(event->rect(), Qt::black);
+        changesWaiting = true;
+        return ShowOnSubsurface();
     }
     sincePaint.start();
     CountFrame();
@@ -334,6 +332,14 @@ QRegion ScaledPicture::WriteFrame(uchar* pixels, qsizetype stride)
         written += shown;
     }
     return written;
+}
+
+// Full screen may end without a hide (the compositor's doing): the window
+// paints the picture again.
+void ScaledPicture::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) OnSubsurface();
+    QWidget::changeEvent(event);
 }
 
 void ScaledPicture::hideEvent(QHideEvent* event)
