@@ -57,9 +57,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (counting && event->type() == QEvent::Paint) {
-            if (dynamic_cast<PictureWidget*>(watched) || dynamic_cast<ScaledPicture*>(watched))
+            // The full-screen view counts its own frames (on Wayland they are
+            // not paints).
+            if (dynamic_cast<PictureWidget*>(watched))
                 ++picture;
-            else if (watched->isWidgetType())
+            else if (watched->isWidgetType() && !dynamic_cast<ScaledPicture*>(watched))
                 ++others;
         }
         return false;
@@ -99,6 +101,8 @@ int RunMode(const Mode& mode, double seconds, int argc, char** argv)
     Clock::time_point start;
     double cpuAtStart = 0;
     bool finished = false;
+    ScaledPicture* scaledView = nullptr;
+    long framesAtStart = 0;
 
     // Let the window show itself first, then switch the mode on.
     QTimer::singleShot(500, [&] {
@@ -111,12 +115,16 @@ int RunMode(const Mode& mode, double seconds, int argc, char** argv)
         }
         if (mode.flow) flow->click();
         if (mode.fullScreen) host.ToggleFullScreen();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* view = dynamic_cast<ScaledPicture*>(widget)) scaledView = view;
+        framesAtStart = scaledView ? scaledView->FramesShown() : 0;
         counting = paints.counting = true;
         start = Clock::now();
         cpuAtStart = CpuSeconds();
         button->click();
         QTimer::singleShot(static_cast<int>(seconds * 1000), [&] {
             counting = paints.counting = false;
+            if (scaledView) paints.picture += scaledView->FramesShown() - framesAtStart;
             double wall = std::chrono::duration<double>(Clock::now() - start).count();
             double cpu = CpuSeconds() - cpuAtStart;
             double rate = 1000.0 / timer.Interval();

@@ -114,10 +114,17 @@ if(VERDIGRIS_DPKG_ARCHITECTURE)
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # The dependencies are the Debian packages of the libraries the programs link
-# (Qt 6 Widgets, Gui and Core); Qt's X11 platform plugin ships in libqt6gui6.
+# (Qt 6 Widgets, Gui and Core, libwayland-client); Qt's X11 platform plugin
+# ships in libqt6gui6.
+# Full screen on Wayland calls Qt's private platform interface, whose binary
+# interface holds within one Qt release only: the Qt Gui built against, and
+# libwayland-client for the picture's own surface.
+math(EXPR qt_next_patch "${Qt6Gui_VERSION_PATCH} + 1")
+set(qt_gui_release "libqt6gui6 (>= ${Qt6Gui_VERSION}), libqt6gui6 (<< ${Qt6Gui_VERSION_MAJOR}.${Qt6Gui_VERSION_MINOR}.${qt_next_patch}~)")
 find_program(VERDIGRIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VERDIGRIS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${qt_gui_release}")  # shlibdeps adds the rest
   # Built against a root of the target's packages (see cmake/DebianCross.cmake):
   # its libraries are found there, and their symbols and shlibs files in its
   # DEBIAN folder, as dpkg-shlibdeps reads them from a package being built.
@@ -126,7 +133,7 @@ if(VERDIGRIS_DPKG_SHLIBDEPS)
   endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6core6 (>= 6.4.0), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
+      "libqt6widgets6 (>= 6.4.0), ${qt_gui_release}, libqt6core6 (>= 6.4.0), libwayland-client0 (>= 1.20.0), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
 endif()
 # A package is made only from a hardened build (see Hardening.cmake), and
 # its programs are stripped there.

@@ -50,7 +50,7 @@ fi
 
 # The target's root: Qt and every library the programs and tests link, with
 # the headers, SIMDe's, GoogleTest's and the fonts the window draws with.
-packages=qt6-base-dev,libgl-dev,libxcb1-dev,libxcb-render0-dev,libspng-dev,zlib1g-dev,libgtest-dev,libsimde-dev
+packages=qt6-base-dev,qt6-base-private-dev,libwayland-dev,libgl-dev,libxcb1-dev,libxcb-render0-dev,libspng-dev,zlib1g-dev,libgtest-dev,libsimde-dev
 packages+=,libstdc++-12-dev,libc6-dev,fonts-dejavu-core
 if [ ! -f "$root/.unpacked" ] || [ "$(cat "$root/.unpacked")" != "$packages" ]; then
   start=$SECONDS
@@ -139,7 +139,7 @@ deb=$(realpath "${debs[0]}")
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libspng0 libxcb1 libc6 libstdc++6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libwayland-client0 libspng0 libxcb1 libc6 libstdc++6; do
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$library" || fail "Depends lacks $library"
 done
 # shellcheck source=scripts/package-checks.sh

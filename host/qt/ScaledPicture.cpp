@@ -1,6 +1,7 @@
 #include "host/qt/ScaledPicture.h"
 
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "host/qt/ServerScaler.h"
+#include "host/qt/WaylandSubsurface.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ uchar* DirectCorner(QPainter& painter, const QRect& target, qsizetype& stride)
 }  // namespace
 
 ScaledPicture::ScaledPicture(const TImage& image, QRgb face, QWidget* parent)
-    : QWidget(parent), image(image), face(face), onServer(ServerScaler::Available())
+    : QWidget(parent), image(image), face(face), onServer(ServerScaler::Available()),
+      onWayland(WaylandSubsurface::Available())
 {
     paintPending.setSingleShot(true);
     paintPending.setTimerType(Qt::PreciseTimer);
@@ -136,6 +139,7 @@ QRect ScaledPicture::Target() const
 
 void ScaledPicture::ShowChanges()
 {
+    if (OnSubsurface()) changesWaiting = true;
     // At most one paint per frame of the screen: ticks may come faster than
     // it shows them, and a paint of a large screen is costly.
     const qreal refresh = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
@@ -149,12 +153,14 @@ void ScaledPicture::ShowChanges()
 
 void ScaledPicture::RequestPaint()
 {
+    if (OnSubsurface()) return ShowOnSubsurface();
     if (!showFrameRate) return update(Target());
     update();  // the line too
 }
 
 void ScaledPicture::CountFrame()
 {
+    ++framesShown;
     if (!showFrameRate) return;
     if (!frameClock.isValid()) frameClock.start();
     ++frames;
@@ -199,6 +205,15 @@ QPoint ScaledPicture::LabelCorner(QSize space, QSize label, qreal scale)
 // scaled picture is one device pixel, so cells stay crisp blocks.
 void ScaledPicture::paintEvent(QPaintEvent* event)
 {
+    if (!OnSubsurface() && WantsSubsurface() && (subsurface = WaylandSubsurface::For(windowHandle())))
+        subsurface->OnReady = [this] {
+            if (changesWaiting) ShowChanges();
+        };
+    if (subsurface) {
+        QPainter(this).fillRect(event->rect(), Qt::black);
+        changesWaiting = true;
+        return ShowOnSubsurface();
+    }
     sincePaint.start();
     CountFrame();
     if (onServer) return PaintOnServer();
@@ -255,6 +270,83 @@ void ScaledPicture::PaintOnServer()
             std::memcpy(bitmap.Scanline(y), label.constScanLine(y), static_cast<size_t>(label.width()) * 4);
         scaler->Show(bitmap, 1, LabelCorner(device, label.size(), devicePixelRatioF()));
     }
+}
+
+bool ScaledPicture::WantsSubsurface() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return onWayland && isVisible() && isFullScreen() && ratio >= 1 && ratio == std::floor(ratio);
+}
+
+// Whether the sub-surface shows the picture; it goes when it no longer can
+// (full screen left, a fractional ratio, a new surface), and the window
+// paints it again at its next paint.
+bool ScaledPicture::OnSubsurface()
+{
+    if (subsurface && (!WantsSubsurface() || !subsurface->Over(windowHandle()))) {
+        subsurface.reset();
+        update();
+    }
+    return subsurface != nullptr;
+}
+
+// Paced as the window's paints are (ShowChanges), and by the buffers the
+// compositor has released: changes that come faster wait for both.
+void ScaledPicture::ShowOnSubsurface()
+{
+    if (!changesWaiting || !subsurface->Ready()) return;
+    changesWaiting = false;
+    sincePaint.start();
+    CountFrame();
+    subsurface->Show(DeviceSize(), qRound(devicePixelRatioF()),
+                     [this](uchar* pixels, qsizetype stride) { return WriteFrame(pixels, stride); });
+}
+
+// The pixels paintEvent paints, into a buffer whose margins are black
+// already: the picture scaled (or the face before it), and the frame-rate
+// line over it.
+QRegion ScaledPicture::WriteFrame(uchar* pixels, qsizetype stride)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = DeviceSize();
+    const Placement place = Place(device);
+    uchar* corner =
+        pixels + static_cast<qsizetype>(place.target.y()) * stride + static_cast<qsizetype>(place.target.x()) * 4;
+    if (const TBitmap* picture = image.Picture()) {
+        std::optional<TBitmap> reduced;
+        WriteScaled(Source(*picture, place, reduced), place.factor, corner, stride);
+    } else {
+        for (int y = 0; y < place.target.height(); ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(corner + y * stride), place.target.width(), face);
+    }
+    QRegion written(place.target);
+    if (showFrameRate) {
+        const QImage& label = FrameRateLabel(ratio);
+        const QRect shown =
+            QRect(LabelCorner(device, label.size(), ratio), label.size()).intersected(QRect(QPoint(0, 0), device));
+        const QPoint from = shown.topLeft() - LabelCorner(device, label.size(), ratio);
+        for (int y = 0; y < shown.height(); ++y)
+            std::memcpy(pixels + static_cast<qsizetype>(shown.y() + y) * stride + static_cast<qsizetype>(shown.x()) * 4,
+                        label.constScanLine(from.y() + y) + static_cast<qsizetype>(from.x()) * 4,
+                        static_cast<size_t>(shown.width()) * 4);
+        written += shown;
+    }
+    return written;
+}
+
+// Full screen may end without a hide (the compositor's doing): the window
+// paints the picture again.
+void ScaledPicture::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) OnSubsurface();
+    QWidget::changeEvent(event);
+}
+
+void ScaledPicture::hideEvent(QHideEvent* event)
+{
+    subsurface.reset();
+    changesWaiting = false;
+    QWidget::hideEvent(event);
 }
 
 void ScaledPicture::keyPressEvent(QKeyEvent* event)

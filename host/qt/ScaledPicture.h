@@ -19,6 +19,7 @@
 #include "toolkit/Controls.h"
 
 class ServerScaler;
+class WaylandSubsurface;
 
 class ScaledPicture : public QWidget {
 public:
@@ -49,12 +50,17 @@ public:
     // The frame-rate line as it stands; empty before its first second.
     const QString& FrameRateText() const { return frameRateText; }
 
+    // The frames shown so far, painted or (on Wayland) committed.
+    long FramesShown() const { return framesShown; }
+
     // None on X: the server paints the window (see ServerScaler).
     QPaintEngine* paintEngine() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void RequestPaint();
@@ -79,14 +85,24 @@ private:
     // The picture's place in the widget's own (logical) pixels.
     QRect Target() const;
     void PaintOnServer();
+    // Full screen on Wayland shows the picture in a sub-surface of its own
+    // (see WaylandSubsurface); the window beneath is painted black.
+    bool WantsSubsurface() const;
+    bool OnSubsurface();
+    void ShowOnSubsurface();
+    QRegion WriteFrame(uchar* pixels, qsizetype stride);
 
     const TImage& image;
     QRgb face;
     const bool onServer;
-    std::unique_ptr<ServerScaler> scaler;  // on X, once the window exists
-    QImage scaled;                         // elsewhere: the picture scaled here
+    const bool onWayland;
+    std::unique_ptr<ServerScaler> scaler;           // on X, once the window exists
+    QImage scaled;                                  // elsewhere: the picture scaled here
+    std::unique_ptr<WaylandSubsurface> subsurface;  // full screen on Wayland, once painted
+    bool changesWaiting = false;                    // for the sub-surface's next frame
     bool showFrameRate = false;
     int frames = 0;
+    long framesShown = 0;
     QElapsedTimer frameClock;  // since the frame rate was last renewed
     QElapsedTimer sincePaint;  // since the last paint
     QTimer paintPending;       // a paint held back to the next frame
