@@ -1,8 +1,9 @@
 // Shows full-screen pixels on Wayland in a sub-surface of a window's own
 // surface, from shared-memory buffers of our own (XRGB8888, at most three,
-// each written again only once the compositor has released it). Qt's Wayland backing store would instead copy its
-// previous buffer into the next and clear the painted area at every frame:
-// two more passes over a 61 MB buffer at 4800 x 3200. The sub-surface takes
+// each written again only once the compositor has released it). Qt's Wayland
+// backing store would instead copy its previous buffer into the next and
+// clear the painted area at every frame: two more passes over a 61 MB buffer
+// at 4800 x 3200. The sub-surface takes
 // no input, so keys, clicks and menus reach the window beneath it.
 #pragma once
 
