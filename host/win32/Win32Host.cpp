@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/win32/PictureCommands.h"
 #include "host/win32/PicturePainter.h"
 #include "host/win32/TickSource.h"
 #include "toolkit/WindowsText.h"
@@ -106,6 +107,10 @@ struct Win32Host::Impl {
     void ShowReport();
     void Deliver(const std::function<void()>& handler);
     void PaintPicture(HWND hwnd);
+    HWND Shown() const { return fullScreen && ::IsWindowVisible(fullScreen) ? fullScreen : window; }
+    bool Key(const MSG& message);
+    void ShowPictureMenu(POINT where);
+    std::function<void()> toggleFullScreen;
 };
 
 // The Impl rides in CreateWindowExW's last argument and stays in the
@@ -282,6 +287,47 @@ void Win32Host::Impl::ShowReport()
     shown.closed();
 }
 
+// The window's own keys, wherever the focus is: F11 (and Esc in full
+// screen), Ctrl+S, and Ctrl+C but in the edit box, which copies its text.
+bool Win32Host::Impl::Key(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || !image || !form->Enabled()) return false;
+    const bool inFullScreen = fullScreen && message.hwnd == fullScreen;
+    if (message.wParam == VK_F11 || (inFullScreen && message.wParam == VK_ESCAPE)) {
+        toggleFullScreen();
+        return true;
+    }
+    if (::GetKeyState(VK_CONTROL) >= 0 || ::GetKeyState(VK_MENU) < 0) return false;
+    if (message.wParam == 'S') {
+        SavePicture(Shown(), PictureArea(*image, form->Layout().Color));
+        return true;
+    }
+    wchar_t className[16] = {};
+    ::GetClassNameW(message.hwnd, className, 16);
+    if (message.wParam == 'C' && std::wstring(className) != L"Edit") {
+        CopyPicture(Shown(), PictureArea(*image, form->Layout().Color));
+        return true;
+    }
+    return false;
+}
+
+void Win32Host::Impl::ShowPictureMenu(POINT where)
+{
+    std::vector<MenuEntry> entries;
+    const TBitmap shown = PictureArea(*image, form->Layout().Color);  // the picture of this moment
+    entries.push_back({L"Save picture...\tCtrl+S", false, [this, shown] { SavePicture(Shown(), shown); }});
+    entries.push_back({L"Copy picture\tCtrl+C", false, [this, shown] { CopyPicture(Shown(), shown); }});
+    entries.push_back({L"Full screen\tF11", Shown() == fullScreen, toggleFullScreen});
+    entries.push_back({});
+    for (TComponent* component : form->Components())
+        if (auto* button = dynamic_cast<TButton*>(component); button && button->ModeTimer())
+            entries.push_back({Wide(button->Caption()), button->ModeTimer()->Enabled(),
+                               [this, button] { Deliver([button] { button->Click(); }); }});
+    entries.push_back({});
+    entries.push_back({L"About", false, [this] { ShowAbout(Shown()); }});
+    ShowMenu(Shown(), where, entries);
+}
+
 void Win32Host::Impl::PaintPicture(HWND hwnd)
 {
     PAINTSTRUCT paint;
@@ -355,6 +401,10 @@ LRESULT CALLBACK Win32Host::Impl::PictureProc(HWND hwnd, UINT message, WPARAM wP
         impl->PaintPicture(hwnd);
         return 0;
     }
+    if (impl && message == WM_CONTEXTMENU) {
+        impl->ShowPictureMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    }
     if (message == WM_ERASEBKGND) return 1;  // WM_PAINT covers all of it
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -381,6 +431,9 @@ LRESULT CALLBACK Win32Host::Impl::FullScreenProc(HWND hwnd, UINT message, WPARAM
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_CONTEXTMENU:
+        impl->ShowPictureMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
     case WM_CLOSE:  // closing full screen closes the program, as closing the window does
         ::PostMessageW(impl->window, WM_CLOSE, 0, 0);
         return 0;
@@ -389,7 +442,11 @@ LRESULT CALLBACK Win32Host::Impl::FullScreenProc(HWND hwnd, UINT message, WPARAM
     }
 }
 
-Win32Host::Win32Host() : impl(std::make_unique<Impl>()) { BecomeDpiAware(); }
+Win32Host::Win32Host() : impl(std::make_unique<Impl>())
+{
+    BecomeDpiAware();
+    impl->toggleFullScreen = [this] { ToggleFullScreen(); };
+}
 
 Win32Host::~Win32Host() = default;
 
@@ -437,13 +494,7 @@ void Win32Host::Run(TForm& mainForm)
     if (impl->startFullScreen) ToggleFullScreen();
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_KEYDOWN) {
-            const bool inFullScreen = impl->fullScreen && message.hwnd == impl->fullScreen;
-            if (message.wParam == VK_F11 || (inFullScreen && message.wParam == VK_ESCAPE)) {
-                ToggleFullScreen();
-                continue;
-            }
-        }
+        if (impl->Key(message)) continue;
         if (impl->window && ::IsDialogMessageW(impl->window, &message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
