@@ -1,15 +1,20 @@
 // What the Wine tests ask of Windows itself, from a process of their own:
 //
-//   verdigris-win32-probe window CAPTION   the top-level window of that
-//       caption: "outer LEFT TOP WIDTH HEIGHT client LEFT TOP WIDTH HEIGHT",
+//   verdigris-win32-probe window CAPTION   the shown top-level window of
+//       that caption: "outer LEFT TOP WIDTH HEIGHT client LEFT TOP WIDTH HEIGHT",
 //       the client area's corner in screen coordinates
 //   verdigris-win32-probe boxes CAPTION    each shown message box of that
 //       caption, one line each: "stop" or "no-stop" (its icon is the stop
 //       sign or not), a tab, its text
+//   verdigris-win32-probe clipboard FILE   the clipboard's bitmap (CF_DIB,
+//       24 or 32 bits, uncompressed) written to FILE as a binary PPM
 //   verdigris-win32-probe ticks SECONDS    the tick source's 10 ms timer
 //       counted for SECONDS: "ticks per second: N"
 //
-// Exit status 0; 1 when the window is not there; 2 for bad arguments.
+// Exit status 0; 1 when the window or the bitmap is not there; 2 for bad
+// arguments.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -26,15 +31,40 @@ namespace {
 std::wstring TextOf(HWND window)
 {
     wchar_t text[1024] = {};
-    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                          nullptr);
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
     return text;
+}
+
+struct Search {
+    std::wstring caption;
+    bool dialogs;  // message boxes only
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND window, LPARAM searching)
+{
+    auto& search = *reinterpret_cast<Search*>(searching);
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    if (::IsWindowVisible(window) && (!search.dialogs || std::wstring(className) == L"#32770") &&
+        TextOf(window) == search.caption)
+        search.found.push_back(window);
+    return TRUE;
+}
+
+// The shown top-level windows of that caption, in z-order.
+std::vector<HWND> Shown(const std::wstring& caption, bool dialogs)
+{
+    Search search{caption, dialogs, {}};
+    ::EnumWindows(&Collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 int Window(const std::wstring& caption)
 {
-    HWND window = ::FindWindowW(nullptr, caption.c_str());
-    if (!window) return 1;
+    const std::vector<HWND> shown = Shown(caption, false);
+    if (shown.empty()) return 1;
+    HWND window = shown.front();
     RECT outer, client;
     ::GetWindowRect(window, &outer);
     ::GetClientRect(window, &client);
@@ -43,21 +73,6 @@ int Window(const std::wstring& caption)
     std::printf("outer %ld %ld %ld %ld client %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
                 outer.bottom - outer.top, corner.x, corner.y, client.right, client.bottom);
     return 0;
-}
-
-struct Search {
-    std::wstring caption;
-    std::vector<HWND> boxes;
-};
-
-BOOL CALLBACK CollectBox(HWND window, LPARAM found)
-{
-    auto& search = *reinterpret_cast<Search*>(found);
-    wchar_t className[64] = {};
-    ::GetClassNameW(window, className, 64);
-    if (::IsWindowVisible(window) && std::wstring(className) == L"#32770" && TextOf(window) == search.caption)
-        search.boxes.push_back(window);
-    return TRUE;
 }
 
 // The pixels of a rectangle of the screen, or of the system's stop sign
@@ -96,9 +111,7 @@ std::vector<uint32_t> Pixels(const RECT& area, bool stopSign)
 // there what the system's stop sign looks like drawn the same way.
 int Boxes(const std::wstring& caption)
 {
-    Search search{caption, {}};
-    ::EnumWindows(&CollectBox, reinterpret_cast<LPARAM>(&search));
-    for (HWND box : search.boxes) {
+    for (HWND box : Shown(caption, true)) {
         std::wstring text;
         bool stop = false;
         for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -109,13 +122,40 @@ int Boxes(const std::wstring& caption)
                 RECT area;
                 ::GetWindowRect(child, &area);
                 stop = stop || Pixels(area, false) == Pixels(area, true);
-            }
-            else if (text.empty())
+            } else if (text.empty())
                 text = TextOf(child);
         }
         std::printf("%s\t%s\n", stop ? "stop" : "no-stop", Utf8FromWide(text).c_str());
     }
     return 0;
+}
+
+int Clipboard(const std::wstring& path)
+{
+    if (!::OpenClipboard(nullptr)) return 1;
+    int status = 1;
+    if (HGLOBAL memory = ::GetClipboardData(CF_DIB)) {
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(::GlobalLock(memory));
+        const int width = header->biWidth, height = std::abs(header->biHeight);
+        const int bytes = header->biBitCount / 8;
+        if (header->biCompression == BI_RGB && (bytes == 3 || bytes == 4)) {
+            const auto* pixels = reinterpret_cast<const unsigned char*>(header) + header->biSize;
+            const size_t stride = (static_cast<size_t>(width) * bytes + 3) / 4 * 4;
+            std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* row = pixels + stride * (header->biHeight > 0 ? height - 1 - y : y);
+                for (int x = 0; x < width; ++x)
+                    ppm += {static_cast<char>(row[x * bytes + 2]), static_cast<char>(row[x * bytes + 1]),
+                            static_cast<char>(row[x * bytes])};
+            }
+            if (FILE* file = ::_wfopen(path.c_str(), L"wb")) {
+                status = std::fwrite(ppm.data(), 1, ppm.size(), file) == ppm.size() && std::fclose(file) == 0 ? 0 : 1;
+            }
+        }
+        ::GlobalUnlock(memory);
+    }
+    ::CloseClipboard();
+    return status;
 }
 
 int Ticks(double seconds)
@@ -148,6 +188,7 @@ int Ticks(double seconds)
 
 int main()
 {
+    ::_setmode(::_fileno(stdout), _O_BINARY);  // lines end in "\n", as the scripts read them
     int count = 0;
     wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     const std::wstring verb = count == 3 ? arguments[1] : L"";
@@ -155,8 +196,10 @@ int main()
     int status = 2;
     if (verb == L"window") status = Window(value);
     if (verb == L"boxes") status = Boxes(value);
+    if (verb == L"clipboard") status = Clipboard(value);
     if (verb == L"ticks") status = Ticks(std::wcstod(value.c_str(), nullptr));
-    if (status == 2) std::fprintf(stderr, "usage: verdigris-win32-probe window|boxes CAPTION, or ticks SECONDS\n");
+    if (status == 2)
+        std::fprintf(stderr, "usage: verdigris-win32-probe window|boxes CAPTION, clipboard FILE or ticks SECONDS\n");
     ::LocalFree(static_cast<void*>(arguments));
     return status;
 }

@@ -14,6 +14,11 @@ the controls, keys, typing into the edit box), and checks:
     message box, captioned "verdigris", with the stop icon and the text
     "'abc' is not a valid integer value.", for as long as it is up; after OK,
     none for the hold-back, then exactly one again;
+  - the picture's menu (right-click) runs a mode; Ctrl+S saves the replay's
+    shot's very bytes, and Ctrl+C puts its pixels on the clipboard;
+  - full screen (--fullscreen) shows the shot centred on black, scaled by
+    the largest whole factor that fits, and Esc brings back the window
+    showing the same picture;
   - closed as a window manager closes it, the program exits with status 0.
 
 Usage: window_under_wine.py VERDIGRIS_EXE PROBE_EXE VERDIGRIS_REPLAY [CASE...]
@@ -32,10 +37,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm  # noqa: E402
+from pictures import Failure, crop, differences, read_ppm, scaled, start_xvfb, wait_for, write_ppm  # noqa: E402
 from window_vs_replay import CONTROLS, PICTURE, close_window, replay_script  # noqa: E402
 
 OUTER = (162, 94, 670, 561)  # the designed outer place and size
+SCREEN = (1280, 1024)  # where full screen enlarges the picture by 2
 SKIP = 77
 
 # As in tests/e2e/window_vs_replay.py, and two more: the controls reached
@@ -50,6 +56,14 @@ CASES = {
     "tab_order": [("keys", ["Tab"] * 5, "type 0"), ("text", "0"), ("keys", ["shift+Tab"] * 2, None),
                   ("keys", ["space"], "click Frac"), ("wait", 500)],
     "report": [("type", "abc"), ("click", "Frac")],
+    # Ctrl+S into a file named in the save dialog, and Ctrl+C: the same
+    # bytes as the replay's shot (as PNG), the same pixels on the clipboard.
+    # The picture's menu, by keys: its sixth entry is the mode "Frac".
+    "menu": [("type", "0"), ("menu", 6), ("wait", 500)],
+    # Started in full screen with "Frac" running: the shot by 2 on black;
+    # Esc, and the window shows it as it is.
+    "fullscreen": [("type", "0"), ("click", "Frac"), ("wait", 500)],
+    "saved_and_copied": [("type", "0"), ("click", "Line"), ("wait", 1000), ("save", "saved.png"), ("copy", None)],
 }
 
 
@@ -93,6 +107,27 @@ def act(window, action, env):
         run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env)
         run(["xdotool", "key", "End", "shift+Home"], env)  # the whole text selected
         run(["xdotool", "type", "--delay", "20", action[1]], env)
+    elif kind == "save":
+        run(["xdotool", "windowfocus", "--sync", window], env)
+        run(["xdotool", "key", "ctrl+s"], env)
+        dialog = wait_for(lambda: find("^Save picture$", env), 20, "the save dialog did not open")[0]
+        time.sleep(0.5)  # the dialog takes keys once it has the focus
+        run(["xdotool", "windowfocus", "--sync", dialog], env)
+        # The offered name is selected: typed over with the case's file.
+        target = "Z:" + os.path.join(env["CASE_FOLDER"], "window-" + action[1]).replace("/", "\\")
+        run(["xdotool", "type", "--delay", "10", target], env)
+        run(["xdotool", "key", "Return"], env)
+        wait_for(lambda: not find("^Save picture$", env), 20, "the save dialog did not close")
+    elif kind == "menu":
+        run(["xdotool", "mousemove", "--window", window, "300", "200", "click", "3"], env)
+        time.sleep(0.5)
+        for _ in range(action[1]):
+            run(["xdotool", "key", "Down"], env)
+        run(["xdotool", "key", "Return"], env)
+    elif kind == "copy":
+        run(["xdotool", "windowfocus", "--sync", window], env)
+        run(["xdotool", "key", "ctrl+c"], env)
+        time.sleep(0.3)
     elif kind == "text":
         run(["xdotool", "type", "--delay", "20", action[1]], env)
     elif kind == "keys":
@@ -112,7 +147,11 @@ def replay_lines(actions):
         if action[0] == "keys":
             if action[2]:
                 plain.append(tuple(action[2].split(" ", 1)))
-        elif action[0] != "text":
+        elif action[0] == "menu":
+            plain.append(("click", "Frac"))
+        elif action[0] == "save":
+            plain.append(("save", action[1]))
+        elif action[0] not in ("text", "copy"):
             plain.append(action)
     return plain
 
@@ -184,6 +223,45 @@ def press_ok(env):
     return closed_at
 
 
+def check_files(actions, env, folder):
+    """What Ctrl+S saved and Ctrl+C copied, against the replay's shots."""
+    for action in actions:
+        if action[0] == "save":
+            saved = os.path.join(folder, "window-" + action[1])
+            wait_for(lambda: os.path.exists(saved), 10, "the saved picture did not appear")
+            with open(saved, "rb") as one, open(os.path.join(folder, action[1]), "rb") as other:
+                if one.read() != other.read():
+                    raise Failure(f"the saved picture's bytes differ from the replay's {action[1]}")
+        if action[0] == "copy":
+            copied = os.path.join(folder, "copied.ppm")
+            status, _ = probe(env, "clipboard", "Z:" + copied.replace("/", "\\"))
+            if status != 0:
+                raise Failure("no bitmap on the clipboard")
+            if read_ppm(copied) != read_ppm(os.path.join(folder, "replay.ppm")):
+                raise Failure("the clipboard's bitmap differs from the replay's shot")
+
+
+def check_full_screen(expected, env, folder):
+    factor = min(SCREEN[0] // expected[0], SCREEN[1] // expected[1])
+    big = scaled(expected, factor)
+    left, top = (SCREEN[0] - big[0]) // 2, (SCREEN[1] - big[1]) // 2
+    rows = []
+    for y in range(SCREEN[1]):
+        row = b"\0" * (SCREEN[0] * 3)
+        if top <= y < top + big[1]:
+            inside = big[2][(y - top) * big[0] * 3:(y - top + 1) * big[0] * 3]
+            row = row[:left * 3] + inside + row[(left + big[0]) * 3:]
+        rows.append(row)
+    screen_expected = (SCREEN[0], SCREEN[1], b"".join(rows))
+    shot = os.path.join(folder, "screen.ppm")
+
+    def shown():
+        run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env)
+        return read_ppm(shot)
+
+    wait_for(lambda: shown() == screen_expected, 10, f"full screen did not show the shot scaled by {factor} on black")
+
+
 def run_case(case, verdigris, replay, env, folder):
     actions = CASES[case]
     if case != "report":
@@ -192,24 +270,35 @@ def run_case(case, verdigris, replay, env, folder):
             file.write(replay_script(replay_lines(actions), "replay.ppm"))
         subprocess.run([replay, script], check=True, cwd=folder, capture_output=True, timeout=60)
         expected = read_ppm(os.path.join(folder, "replay.ppm"))
-    program = subprocess.Popen(["wine", verdigris], env=env, cwd=folder, stdout=subprocess.PIPE,
+    arguments = ["--fullscreen", "--length", "0", "--modes", "frac"] if case == "fullscreen" else []
+    program = subprocess.Popen(["wine", verdigris] + arguments, env=env, cwd=folder, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     try:
         window = wait_for(lambda: find("^Form1$", env) if program.poll() is None else ["exited"], 60,
                           "the window Form1 did not appear")[0]
         if window == "exited":
             raise Failure(f"verdigris.exe exited with status {program.returncode} before showing its window")
+        if case == "fullscreen":
+            check_full_screen(expected, env, folder)
+            shown = find("^Form1$", env)
+            if len(shown) != 1:
+                raise Failure(f"{len(shown)} windows Form1 shown in full screen; expected the one")
+            run(["xdotool", "windowfocus", "--sync", shown[0]], env)
+            run(["xdotool", "key", "Escape"], env)
+            window = wait_for(lambda: [w for w in find("^Form1$", env) if w != shown[0]], 20,
+                              "Esc did not bring back the window")[0]
         outer, client = wait_for(lambda: window_box(env), 20, "Windows does not know the window Form1")
         if outer != OUTER:
             raise Failure(f"the window's outer place and size are {outer}; designed: {OUTER}")
         time.sleep(0.5)  # the first paint before the first click
-        for action in actions:
+        for action in actions if case != "fullscreen" else []:
             act(window, action, env)
         run(["xdotool", "mousemove", "1000", "750"], env)  # the pointer away from the picture
         if case == "report":
             check_report(window, env)
         else:
             check_picture(case, client, expected, env, folder)
+            check_files(actions, env, folder)
         if program.poll() is not None:
             raise Failure(f"verdigris.exe exited with status {program.returncode} during the case")
         close_window(window, env)
@@ -238,7 +327,7 @@ def main():
     cases = sys.argv[4:] or list(CASES)
     env = {key: value for key, value in os.environ.items() if key != "WAYLAND_DISPLAY"}
     env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", PROBE=probe_exe)
-    server, display = start_xvfb()
+    server, display = start_xvfb(f"{SCREEN[0]}x{SCREEN[1]}")
     env["DISPLAY"] = display
     failed = []
     # Wine's own processes take the display of the server's first program:
@@ -249,6 +338,7 @@ def main():
         subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
         for case in cases:
             with tempfile.TemporaryDirectory(prefix="verdigris-wine-") as folder:
+                env["CASE_FOLDER"] = folder
                 try:
                     run_case(case, verdigris, replay, env, folder)
                     print(f"{case}: passed", flush=True)
