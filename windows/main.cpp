@@ -27,6 +27,7 @@ int main()  // NOLINT(bugprone-exception-escape)
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
+    arguments.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
     ::LocalFree(static_cast<void*>(wide));
 

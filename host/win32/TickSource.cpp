@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include "host/win32/Integers.h"
+
 // The system's timer resolution stays at 1 ms as long as the source lives.
 TickSource::TickSource(HWND window, UINT message) : window(window), message(message) { ::timeBeginPeriod(1); }
 
@@ -14,7 +16,7 @@ TickSource::~TickSource()
 // On the multimedia timer's thread: one message waiting at a time.
 void CALLBACK TickSource::Fired(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR)
 {
-    auto& timer = *reinterpret_cast<Timer*>(user);
+    auto& timer = *FromInteger<Timer*>(user);
     if (timer.pending.exchange(true)) return;
     if (!::PostMessageW(timer.window, timer.message, timer.id, static_cast<LPARAM>(timer.start)))
         timer.pending = false;  // a full queue: the next tick tries again

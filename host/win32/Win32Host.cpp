@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/win32/Integers.h"
 #include "host/win32/PictureCommands.h"
 #include "host/win32/PicturePainter.h"
 #include "host/win32/TickSource.h"
@@ -32,7 +33,7 @@ void BecomeDpiAware()
     using SetContext = BOOL(WINAPI*)(HANDLE);
     if (auto set = reinterpret_cast<SetContext>(
             reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
-        if (set(reinterpret_cast<HANDLE>(-4))) return;  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        if (set(FromInteger<HANDLE>(static_cast<INT_PTR>(-4)))) return;  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
     }
     ::SetProcessDPIAware();
 }
@@ -118,11 +119,11 @@ struct Win32Host::Impl {
 Win32Host::Impl* Win32Host::Impl::Attach(HWND hwnd, UINT message, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto* impl = static_cast<Impl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* impl = static_cast<Impl*>(FromInteger<CREATESTRUCTW*>(lParam)->lpCreateParams);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl));
         return impl;
     }
-    return reinterpret_cast<Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return FromInteger<Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 void Win32Host::Impl::RegisterClasses() const
@@ -190,7 +191,7 @@ void Win32Host::Impl::BuildWindow()
 
 HWND Win32Host::Impl::BuildControl(TControl& control, int id)
 {
-    const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+    const auto menu = FromInteger<HMENU>(static_cast<INT_PTR>(id));
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     if (auto* button = dynamic_cast<TButton*>(&control))
         return ::CreateWindowExW(0, L"BUTTON", Wide(button->Caption()).c_str(), child | BS_PUSHBUTTON, 0, 0, 0, 0,
@@ -335,7 +336,7 @@ void Win32Host::Impl::PaintPicture(HWND hwnd)
     RECT client;
     ::GetClientRect(hwnd, &client);
     if (const TBitmap* picture = image->Picture())
-        painter.Draw(dc, *picture, client);
+        painter.Draw(dc, *picture, client, static_cast<int>(dpi), kDesignedDpi);
     else
         ::FillRect(dc, &client, face);  // nothing painted yet: the form's face
     ::EndPaint(hwnd, &paint);
@@ -365,17 +366,17 @@ LRESULT Win32Host::Impl::OnForm(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND: {
         RECT client;
         ::GetClientRect(hwnd, &client);
-        ::FillRect(reinterpret_cast<HDC>(wParam), &client, face);
+        ::FillRect(FromInteger<HDC>(wParam), &client, face);
         return 1;
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         // The check box's and the buttons' surroundings in the form's face.
-        ::SetBkColor(reinterpret_cast<HDC>(wParam), static_cast<COLORREF>(form->Layout().Color & 0xFFFFFF));
+        ::SetBkColor(FromInteger<HDC>(wParam), static_cast<COLORREF>(form->Layout().Color & 0xFFFFFF));
         return reinterpret_cast<LRESULT>(face);
     case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another DPI
         dpi = HIWORD(wParam);
-        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        const RECT& suggested = *FromInteger<const RECT*>(lParam);
         ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
         LayOut();

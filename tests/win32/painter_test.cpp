@@ -2,6 +2,7 @@
 // that every shown pixel is one of the picture's, in whole blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                     // At 150 % a 6-pixel cell is 9 pixels wide: 2, 1, 2, 1, 2, 1.
                     StretchCase{"OneAndAHalf", 9, 6, {0, 0, 1, 2, 2, 3, 4, 4, 5}, {0, 0, 1, 2, 2, 3}}),
     [](const testing::TestParamInfo<StretchCase>& info) { return info.param.name; });
+
+// At 150 % the picture's 601 pixels take 902 device pixels (rounded up):
+// still every cell a 9 x 9 square of its colour, the last column whole.
+TEST(Scale, KeepsCellsWholeAtOneAndAHalf)
+{
+    const TBitmap picture = Numbered(601, 457);
+    std::vector<uint32_t> pixels;
+    ScaledPixels(picture, 902, 686, 144, 96, pixels);
+    ASSERT_EQ(pixels.size(), 902u * 686u);
+    for (int y = 0; y < 686; ++y)
+        for (int x = 0; x < 902; ++x)
+            ASSERT_EQ(pixels[y * 902 + x], picture.Pixel(std::min(600, x * 2 / 3), std::min(456, y * 2 / 3)))
+                << "at " << x << ", " << y;
+    for (int cell = 0; cell < 100; ++cell)  // the cell's six columns in nine device columns
+        EXPECT_EQ(pixels[cell * 9 + 8] >> 0 & 0xFFF, static_cast<uint32_t>(cell * 6 + 5)) << cell;
+}
 
 TEST(Reduction, KeepsTheTopLeftPixelOfEachBlock)
 {

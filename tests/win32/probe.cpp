@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "host/win32/Integers.h"
 #include "host/win32/TickSource.h"
 #include "toolkit/WindowsText.h"
 
@@ -43,7 +44,7 @@ struct Search {
 
 BOOL CALLBACK Collect(HWND window, LPARAM searching)
 {
-    auto& search = *reinterpret_cast<Search*>(searching);
+    auto& search = *FromInteger<Search*>(searching);
     wchar_t className[64] = {};
     ::GetClassNameW(window, className, 64);
     if (::IsWindowVisible(window) && (!search.dialogs || std::wstring(className) == L"#32770") &&
