@@ -14,6 +14,9 @@ the controls, keys, typing into the edit box), and checks:
     message box, captioned "verdigris", with the stop icon and the text
     "'abc' is not a valid integer value.", for as long as it is up; after OK,
     none for the hold-back, then exactly one again;
+  - at 150 % (the prefix's LogPixels 144 for that case), the window 1.5
+    times its designed size and the picture the shot enlarged 1.5 times,
+    nearest pixel, each cell a 9-pixel square;
   - the picture's menu (right-click) runs a mode; Ctrl+S saves the replay's
     shot's very bytes, and Ctrl+C puts its pixels on the clipboard;
   - full screen (--fullscreen) shows the shot centred on black, scaled by
@@ -63,6 +66,10 @@ CASES = {
     # Started in full screen with "Frac" running: the shot by 2 on black;
     # Esc, and the window shows it as it is.
     "fullscreen": [("type", "0"), ("click", "Frac"), ("wait", 500)],
+    # At 150 % (Wine's LogPixels 144): the window and its layout 1.5 times
+    # the designed size, every pixel of the shot shown as the 1.5-times
+    # nearest enlargement, so every 6-pixel cell a 9-pixel square.
+    "dpi150": [("type", "0"), ("click", "Frac"), ("wait", 500)],
     "saved_and_copied": [("type", "0"), ("click", "Line"), ("wait", 1000), ("save", "saved.png"), ("copy", None)],
 }
 
@@ -96,6 +103,11 @@ def boxes(env):
     return [line for line in out.splitlines() if line]
 
 
+def at(place, env):
+    """A designed place in the client area at the case's DPI, for xdotool."""
+    return [str(value * int(env.get("DPI", 96)) // 96) for value in place]
+
+
 def act(window, action, env):
     kind = action[0]
     if kind == "keys":
@@ -103,8 +115,7 @@ def act(window, action, env):
     if kind == "wait":
         time.sleep(action[1] / 1000)
     elif kind == "type":
-        x, y = CONTROLS["edit box"]
-        run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env)
+        run(["xdotool", "mousemove", "--window", window] + at(CONTROLS["edit box"], env) + ["click", "1"], env)
         run(["xdotool", "key", "End", "shift+Home"], env)  # the whole text selected
         run(["xdotool", "type", "--delay", "20", action[1]], env)
     elif kind == "save":
@@ -136,8 +147,7 @@ def act(window, action, env):
             run(["xdotool", "key", key], env)
             time.sleep(0.05)
     else:
-        x, y = CONTROLS[action[1]]
-        run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env)
+        run(["xdotool", "mousemove", "--window", window] + at(CONTROLS[action[1]], env) + ["click", "1"], env)
 
 
 def replay_lines(actions):
@@ -156,28 +166,44 @@ def replay_lines(actions):
     return plain
 
 
-def picture_area(client, env, folder):
+def picture_area(client, env, folder, scale=(1, 1)):
+    """The picture area as the X server shows it, at `scale` (a DPI over 96)."""
     shot = os.path.join(folder, "screen.ppm")
     run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env)
-    return crop(read_ppm(shot), client[0] + PICTURE[0], client[1] + PICTURE[1], PICTURE[2], PICTURE[3])
+    left, top, width, height = (-(-value * scale[0] // scale[1]) for value in PICTURE)
+    return crop(read_ppm(shot), client[0] + left, client[1] + top, width, height)
 
 
-def check_picture(case, client, expected, env, folder):
+def enlarged(image, scale):
+    """Device pixel (x, y) showing picture pixel (x * 96 / dpi, y * 96 / dpi)."""
+    width, height, pixels = image
+    big_width, big_height = -(-width * scale[0] // scale[1]), -(-height * scale[0] // scale[1])
+    columns = [min(width - 1, x * scale[1] // scale[0]) for x in range(big_width)]
+    rows = []
+    for y in range(big_height):
+        source = min(height - 1, y * scale[1] // scale[0]) * width
+        rows.append(b"".join(pixels[(source + x) * 3:(source + x) * 3 + 3] for x in columns))
+    return big_width, big_height, b"".join(rows)
+
+
+def check_picture(case, client, expected, env, folder, scale=(1, 1)):
+    if scale != (1, 1):
+        expected = enlarged(expected, scale)
     deadline = time.monotonic() + 10
     while True:
-        shown = picture_area(client, env, folder)
+        shown = picture_area(client, env, folder, scale)
         if shown == expected or time.monotonic() > deadline:
             break
         time.sleep(0.2)
     for attempt in ("first", "second"):
         if attempt == "second":  # the picture must not depend on the number of ticks
             time.sleep(0.5)
-            shown = picture_area(client, env, folder)
+            shown = picture_area(client, env, folder, scale)
         if shown != expected:
             write_ppm(f"wine-{case}-window.ppm", shown)
             write_ppm(f"wine-{case}-replay.ppm", expected)
             wrong = differences(shown, expected)
-            raise Failure(f"{attempt} look: {len(wrong)} of {PICTURE[2] * PICTURE[3]} pixels differ, first at "
+            raise Failure(f"{attempt} look: {len(wrong)} of {expected[0] * expected[1]} pixels differ, first at "
                           f"{wrong[:5]}; saved wine-{case}-window.ppm and wine-{case}-replay.ppm in {os.getcwd()}")
 
 
@@ -271,6 +297,9 @@ def run_case(case, verdigris, replay, env, folder):
         subprocess.run([replay, script], check=True, cwd=folder, capture_output=True, timeout=60)
         expected = read_ppm(os.path.join(folder, "replay.ppm"))
     arguments = ["--fullscreen", "--length", "0", "--modes", "frac"] if case == "fullscreen" else []
+    env["DPI"] = "144" if case == "dpi150" else "96"
+    if case == "dpi150":
+        set_dpi(env, 144)
     program = subprocess.Popen(["wine", verdigris] + arguments, env=env, cwd=folder, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     try:
@@ -288,8 +317,9 @@ def run_case(case, verdigris, replay, env, folder):
             window = wait_for(lambda: [w for w in find("^Form1$", env) if w != shown[0]], 20,
                               "Esc did not bring back the window")[0]
         outer, client = wait_for(lambda: window_box(env), 20, "Windows does not know the window Form1")
-        if outer != OUTER:
-            raise Failure(f"the window's outer place and size are {outer}; designed: {OUTER}")
+        designed = OUTER if case != "dpi150" else OUTER[:2] + tuple(-(-v * 3 // 2) for v in OUTER[2:])
+        if outer != designed:
+            raise Failure(f"the window's outer place and size are {outer}; designed: {designed}")
         time.sleep(0.5)  # the first paint before the first click
         for action in actions if case != "fullscreen" else []:
             act(window, action, env)
@@ -297,7 +327,7 @@ def run_case(case, verdigris, replay, env, folder):
         if case == "report":
             check_report(window, env)
         else:
-            check_picture(case, client, expected, env, folder)
+            check_picture(case, client, expected, env, folder, (144, 96) if case == "dpi150" else (1, 1))
             check_files(actions, env, folder)
         if program.poll() is not None:
             raise Failure(f"verdigris.exe exited with status {program.returncode} during the case")
@@ -312,6 +342,19 @@ def run_case(case, verdigris, replay, env, folder):
         if program.poll() is None:
             program.kill()
             program.wait()
+        if case == "dpi150":
+            set_dpi(env, None)
+
+
+def set_dpi(env, dpi):
+    """The prefix's DPI (Wine's LogPixels), or its default for None."""
+    key = "HKCU\\Control Panel\\Desktop"
+    command = ["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"] if dpi else \
+        ["reg", "delete", key, "/v", "LogPixels", "/f"]
+    # Away from our pipes: Wine's services, started with its first program,
+    # would hold them open.
+    subprocess.run(["wine"] + command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=60)
 
 
 def main():
