@@ -10,6 +10,8 @@ the controls, keys, typing into the edit box), and checks:
   - the picture area of a screenshot, pixel for pixel, against
     verdigris-replay's shot after the same actions (cases whose picture does
     not depend on how many ticks ran, as in tests/e2e/window_vs_replay.py);
+  - while that box is up, the ticks of a mode that runs ("Start") go on
+    changing the picture under it;
   - for the failing mode ("Frac" with "abc" in the edit box): exactly one
     message box, captioned "verdigris", with the stop icon and the text
     "'abc' is not a valid integer value.", for as long as it is up; after OK,
@@ -59,6 +61,10 @@ CASES = {
     "tab_order": [("keys", ["Tab"] * 5, "type 0"), ("text", "0"), ("keys", ["shift+Tab"] * 2, None),
                   ("keys", ["space"], "click Frac"), ("wait", 500)],
     "report": [("type", "abc"), ("click", "Frac")],
+    # "Start" running (its values overflow only after some 8 s) while the
+    # report of "Frac" is up: its ticks still come, and the picture changes
+    # under the box.
+    "report_while_running": [("click", "Start"), ("type", "abc"), ("click", "Frac")],
     # Ctrl+S into a file named in the save dialog, and Ctrl+C: the same
     # bytes as the replay's shot (as PNG), the same pixels on the clipboard.
     # The picture's menu, by keys: its sixth entry is the mode "Frac".
@@ -237,6 +243,27 @@ def check_report(window, env):
         raise Failure("a box came up after the mode was stopped")
 
 
+def check_ticks_under_box(window, client, env, folder):
+    wait_for(lambda: boxes(env), 20, "no report box came up")
+    # The picture's top rows, above the box (which is centred on the window).
+    strip = lambda: crop(picture_area(client, env, folder), 0, 0, PICTURE[2], 60)  # noqa: E731
+    before = strip()
+    time.sleep(0.5)
+    after = strip()
+    if len(boxes(env)) != 1:
+        raise Failure("the box went before the picture was looked at twice")
+    if before == after:
+        raise Failure("the picture did not change while the box was up: no ticks reached the window")
+    # OK, then both modes stopped within the hold-back.
+    press_ok(env)
+    for control in ("Frac", "Start"):
+        x, y = CONTROLS[control]
+        run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env)
+    time.sleep(1.5)
+    if boxes(env):
+        raise Failure("a box came up after the modes were stopped")
+
+
 def press_ok(env):
     """Return on the one box: its OK. When it closed."""
     box = find("^verdigris$", env)
@@ -326,6 +353,8 @@ def run_case(case, verdigris, replay, env, folder):
         run(["xdotool", "mousemove", "1000", "750"], env)  # the pointer away from the picture
         if case == "report":
             check_report(window, env)
+        elif case == "report_while_running":
+            check_ticks_under_box(window, client, env, folder)
         else:
             check_picture(case, client, expected, env, folder, (144, 96) if case == "dpi150" else (1, 1))
             check_files(actions, env, folder)
