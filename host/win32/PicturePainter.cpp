@@ -106,11 +106,19 @@ void PicturePainter::Draw(HDC dc, const TBitmap& picture, const RECT& target, in
 
 void PicturePainter::DrawFitted(HDC dc, const TBitmap& picture, const RECT& space)
 {
-    ::FillRect(dc, &space, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     const PicturePlacement place =
         PlacePicture(picture.Width(), picture.Height(), space.right - space.left, space.bottom - space.top);
     const RECT target{space.left + place.target.left, space.top + place.target.top, space.left + place.target.right,
                       space.top + place.target.bottom};
+    // Black around the picture only, so that the picture is never wiped
+    // between two paints (no flicker).
+    const auto black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    const RECT margins[] = {{space.left, space.top, space.right, target.top},
+                            {space.left, target.bottom, space.right, space.bottom},
+                            {space.left, target.top, target.left, target.bottom},
+                            {target.right, target.top, space.right, target.bottom}};
+    for (const RECT& margin : margins)
+        if (margin.right > margin.left && margin.bottom > margin.top) ::FillRect(dc, &margin, black);
     if (place.reduction == 1) return Draw(dc, picture, target);
     Draw(dc, ReducedPicture(picture, place.reduction), target);
 }

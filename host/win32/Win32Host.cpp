@@ -108,6 +108,16 @@ struct Win32Host::Impl {
     void ShowReport();
     void Deliver(const std::function<void()>& handler);
     void PaintPicture(HWND hwnd);
+    // Full screen over the monitor that shows most of the window.
+    void CoverMonitor() const
+    {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& area = monitor.rcMonitor;
+        ::SetWindowPos(fullScreen, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                       SWP_SHOWWINDOW);
+    }
     HWND Shown() const { return fullScreen && ::IsWindowVisible(fullScreen) ? fullScreen : window; }
     bool Key(const MSG& message);
     void ShowPictureMenu(POINT where);
@@ -435,6 +445,9 @@ LRESULT CALLBACK Win32Host::Impl::FullScreenProc(HWND hwnd, UINT message, WPARAM
     case WM_CONTEXTMENU:
         impl->ShowPictureMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return 0;
+    case WM_DISPLAYCHANGE:  // the screen changed size: cover its monitor again
+        if (::IsWindowVisible(hwnd)) impl->CoverMonitor();
+        return 0;
     case WM_CLOSE:  // closing full screen closes the program, as closing the window does
         ::PostMessageW(impl->window, WM_CLOSE, 0, 0);
         return 0;
@@ -472,15 +485,10 @@ void Win32Host::ToggleFullScreen()
         ::SetForegroundWindow(impl->window);
         return;
     }
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    ::GetMonitorInfoW(::MonitorFromWindow(impl->window, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& area = monitor.rcMonitor;
     if (!impl->fullScreen)
         impl->fullScreen = ::CreateWindowExW(0, kFullScreenClass, Wide(impl->form->Layout().Caption).c_str(), WS_POPUP,
                                              0, 0, 0, 0, nullptr, nullptr, impl->instance, impl.get());
-    ::SetWindowPos(impl->fullScreen, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                   SWP_SHOWWINDOW);
+    impl->CoverMonitor();
     ::ShowWindow(impl->window, SW_HIDE);
     ::SetForegroundWindow(impl->fullScreen);
     ::SetFocus(impl->fullScreen);

@@ -117,6 +117,7 @@ TEST(Painter, DrawsFittedOnBlackIntoADeviceContext)
     ASSERT_NE(bitmap, nullptr);
     HGDIOBJ old = ::SelectObject(dc, bitmap);
     const RECT space{0, 0, width, height};
+    ::FillRect(dc, &space, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));  // so that black is drawn
     PicturePainter painter;
     painter.DrawFitted(dc, picture, space);
     ::GdiFlush();
