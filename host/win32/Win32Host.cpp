@@ -104,6 +104,12 @@ struct Win32Host::Impl {
     HWND BuildControl(TControl& control, int id);
     void BindTimer(TTimer& timer, unsigned id);
     void LayOut();
+    void FitScrollBars();
+    int ScrollPosition(int bar) const;
+    void ScrollTo(int x, int y);
+    int Scrolled(int bar, WPARAM action) const;
+    POINT extent{0, 0};    // of the controls, at the window's DPI
+    POINT scrolled{0, 0};  // how far the client area is scrolled
     void Command(int id, int code);
     void ShowReport();
     void Deliver(const std::function<void()>& handler);
@@ -249,9 +255,12 @@ void Win32Host::Impl::LayOut()
     font = ::CreateFontW(-Scaled(std::abs(designed.Height)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                          Wide(designed.Name).c_str());
+    extent = {0, 0};
     const auto place = [this](HWND hwnd, const TControl& control) {
-        ::SetWindowPos(hwnd, nullptr, Scaled(control.Left()), Scaled(control.Top()), Scaled(control.Width()),
-                       Scaled(control.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(hwnd, nullptr, Scaled(control.Left()) - scrolled.x, Scaled(control.Top()) - scrolled.y,
+                       Scaled(control.Width()), Scaled(control.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
+        extent.x = std::max<LONG>(extent.x, Scaled(control.Left() + control.Width()));
+        extent.y = std::max<LONG>(extent.y, Scaled(control.Top() + control.Height()));
     };
     for (const Control& control : controls) {
         place(control.Window, *control.Component);
@@ -259,6 +268,80 @@ void Win32Host::Impl::LayOut()
     }
     if (pictureWindow) place(pictureWindow, *image);
     if (previous) ::DeleteObject(previous);
+    FitScrollBars();
+}
+
+// A window smaller than its controls scrolls; the controls keep their
+// places in the scrolled area, and the bars go when everything fits.
+void Win32Host::Impl::FitScrollBars()
+{
+    for (int pass = 0; pass < 2; ++pass) {  // a bar that comes takes room from the other axis
+        RECT client;
+        ::GetClientRect(window, &client);
+        for (const int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            info.nMax = (bar == SB_HORZ ? extent.x : extent.y) - 1;
+            info.nPage = static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
+            ::SetScrollInfo(window, bar, &info, TRUE);
+        }
+    }
+    ScrollTo(ScrollPosition(SB_HORZ), ScrollPosition(SB_VERT));
+}
+
+int Win32Host::Impl::ScrollPosition(int bar) const
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    ::GetScrollInfo(window, bar, &info);
+    return info.nPos;
+}
+
+void Win32Host::Impl::ScrollTo(int x, int y)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = x;
+    ::SetScrollInfo(window, SB_HORZ, &info, TRUE);
+    info.nPos = y;
+    ::SetScrollInfo(window, SB_VERT, &info, TRUE);
+    const POINT now{ScrollPosition(SB_HORZ), ScrollPosition(SB_VERT)};  // as the bars clamp them
+    if (now.x == scrolled.x && now.y == scrolled.y) return;
+    ::ScrollWindowEx(window, scrolled.x - now.x, scrolled.y - now.y, nullptr, nullptr, nullptr, nullptr,
+                     SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    scrolled = now;
+}
+
+// Where a scroll bar's action takes its position.
+int Win32Host::Impl::Scrolled(int bar, WPARAM action) const
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    ::GetScrollInfo(window, bar, &info);
+    const int line = Scaled(16), page = static_cast<int>(info.nPage);
+    switch (LOWORD(action)) {
+    case SB_LINELEFT:
+        return info.nPos - line;
+    case SB_LINERIGHT:
+        return info.nPos + line;
+    case SB_PAGELEFT:
+        return info.nPos - page;
+    case SB_PAGERIGHT:
+        return info.nPos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return info.nTrackPos;
+    case SB_LEFT:
+        return info.nMin;
+    case SB_RIGHT:
+        return info.nMax;
+    default:
+        return info.nPos;
+    }
 }
 
 void Win32Host::Impl::Deliver(const std::function<void()>& handler)
@@ -392,6 +475,15 @@ LRESULT Win32Host::Impl::OnForm(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         LayOut();
         return 0;
     }
+    case WM_SIZE:
+        if (!controls.empty()) FitScrollBars();
+        return 0;
+    case WM_HSCROLL:
+        ScrollTo(Scrolled(SB_HORZ, wParam), scrolled.y);
+        return 0;
+    case WM_VSCROLL:
+        ScrollTo(scrolled.x, Scrolled(SB_VERT, wParam));
+        return 0;
     case WM_CLOSE:
         ::DestroyWindow(hwnd);
         return 0;

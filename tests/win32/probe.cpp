@@ -2,7 +2,9 @@
 //
 //   verdigris-win32-probe window CAPTION   the shown top-level window of
 //       that caption: "outer LEFT TOP WIDTH HEIGHT client LEFT TOP WIDTH HEIGHT",
-//       the client area's corner in screen coordinates
+//       the client area's corner in screen coordinates, then "bars" and which
+//       scroll bars it shows ("h" and "v", "-" for none)
+//   verdigris-win32-probe resize CAPTION   that window made 400 x 300
 //   verdigris-win32-probe boxes CAPTION    each shown message box of that
 //       caption, one line each: "stop" or "no-stop" (its icon is the stop
 //       sign or not), a tab, its text
@@ -71,8 +73,10 @@ int Window(const std::wstring& caption)
     ::GetClientRect(window, &client);
     POINT corner{0, 0};
     ::ClientToScreen(window, &corner);
-    std::printf("outer %ld %ld %ld %ld client %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
-                outer.bottom - outer.top, corner.x, corner.y, client.right, client.bottom);
+    const LONG style = ::GetWindowLongW(window, GWL_STYLE);
+    std::printf("outer %ld %ld %ld %ld client %ld %ld %ld %ld bars %s%s\n", outer.left, outer.top,
+                outer.right - outer.left, outer.bottom - outer.top, corner.x, corner.y, client.right, client.bottom,
+                style & WS_HSCROLL ? "h" : "-", style & WS_VSCROLL ? "v" : "-");
     return 0;
 }
 
@@ -196,11 +200,17 @@ int main()
     const std::wstring value = count == 3 ? arguments[2] : L"";
     int status = 2;
     if (verb == L"window") status = Window(value);
+    if (verb == L"resize") {
+        const std::vector<HWND> shown = Shown(value, false);
+        status =
+            shown.empty() || !::SetWindowPos(shown.front(), nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER) ? 1 : 0;
+    }
     if (verb == L"boxes") status = Boxes(value);
     if (verb == L"clipboard") status = Clipboard(value);
     if (verb == L"ticks") status = Ticks(std::wcstod(value.c_str(), nullptr));
     if (status == 2)
-        std::fprintf(stderr, "usage: verdigris-win32-probe window|boxes CAPTION, clipboard FILE or ticks SECONDS\n");
+        std::fprintf(stderr,
+                     "usage: verdigris-win32-probe window|resize|boxes CAPTION, clipboard FILE or ticks SECONDS\n");
     ::LocalFree(static_cast<void*>(arguments));
     return status;
 }

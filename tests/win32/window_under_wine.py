@@ -19,6 +19,7 @@ the controls, keys, typing into the edit box), and checks:
   - at 150 % (the prefix's LogPixels 144 for that case), the window 1.5
     times its designed size and the picture the shot enlarged 1.5 times,
     nearest pixel, each cell a 9-pixel square;
+  - made smaller than its controls, the window shows scroll bars;
   - the picture's menu (right-click) runs a mode; Ctrl+S saves the replay's
     shot's very bytes, and Ctrl+C puts its pixels on the clipboard;
   - full screen (--fullscreen) shows the shot centred on black, scaled by
@@ -76,6 +77,9 @@ CASES = {
     # the designed size, every pixel of the shot shown as the 1.5-times
     # nearest enlargement, so every 6-pixel cell a 9-pixel square.
     "dpi150": [("type", "0"), ("click", "Frac"), ("wait", 500)],
+    # Made smaller than its controls (400 x 300), it shows both scroll
+    # bars; as designed, none.
+    "scroll_bars": [],
     "saved_and_copied": [("type", "0"), ("click", "Line"), ("wait", 1000), ("save", "saved.png"), ("copy", None)],
 }
 
@@ -243,6 +247,20 @@ def check_report(window, env):
         raise Failure("a box came up after the mode was stopped")
 
 
+def bars(env):
+    status, out = probe(env, "window", "Form1")
+    return out.split()[-1] if status == 0 else None
+
+
+def check_scroll_bars(env):
+    if bars(env) != "--":
+        raise Failure(f"scroll bars {bars(env)} at the designed size; expected none")
+    status, _ = probe(env, "resize", "Form1")
+    if status != 0:
+        raise Failure("the window could not be made smaller")
+    wait_for(lambda: bars(env) == "hv", 10, "no scroll bars came on a window of 400 x 300")
+
+
 def check_ticks_under_box(window, client, env, folder):
     wait_for(lambda: boxes(env), 20, "no report box came up")
     # The picture's top rows, above the box (which is centred on the window).
@@ -353,6 +371,8 @@ def run_case(case, verdigris, replay, env, folder):
         run(["xdotool", "mousemove", "1000", "750"], env)  # the pointer away from the picture
         if case == "report":
             check_report(window, env)
+        elif case == "scroll_bars":
+            check_scroll_bars(env)
         elif case == "report_while_running":
             check_ticks_under_box(window, client, env, folder)
         else:
