@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds verdigris-replay.exe for Windows x86-64 with Debian's
-# MinGW-w64, with the core's and the replay tool's tests, into build-windows/
+# Cross-builds verdigris.exe (the window) and verdigris-replay.exe for
+# Windows x86-64 with Debian's MinGW-w64, with the core's, the replay tool's
+# and the Windows host's tests, into build-windows/
 # (or $VERDIGRIS_WINDOWS_BUILD_DIR), and prepares the Wine prefix the tests
 # run in (build-windows/wine).
 #
@@ -70,4 +71,4 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake
   -DVERDIGRIS_WERROR=ON -DVERDIGRIS_SPNG_SOURCE="$spng_source" -DVERDIGRIS_WINEPREFIX="$WINEPREFIX" >/dev/null
 start=$SECONDS
 cmake --build "$build" -j"$jobs"
-echo "build-windows: built $build/verdigris-replay.exe in $((SECONDS - start)) s"
+echo "build-windows: built $build/verdigris.exe and $build/verdigris-replay.exe in $((SECONDS - start)) s"
