@@ -31,7 +31,14 @@ def wait_for(condition, seconds, what):
 class WineSession:
     def __init__(self, prefix, screen="1024x768"):
         need("wine", "Xvfb", "xdotool")
-        self.env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        # Without winemenubuilder, which would copy Start menu entries into
+        # the desktop's menus in $HOME.
+        self.env = dict(
+            os.environ,
+            WINEPREFIX=prefix,
+            WINEDEBUG="-all",
+            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+        )
         self.env.pop("WAYLAND_DISPLAY", None)
         # Xvfb picks a free display and writes its number once it takes clients.
         reading, writing = os.pipe()
