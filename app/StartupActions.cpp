@@ -1,6 +1,7 @@
 #include "app/StartupActions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "toolkit/Controls.h"
@@ -72,6 +73,45 @@ std::string ParseLength(std::string_view text)
     if (!fits)
         throw BadOptionValue("bad walk length '" + std::string(text) + "' (a whole number from 0 to 2147483647)");
     return std::string(text);
+}
+
+double ParseSpeed(std::string_view text)
+{
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const size_t point = text.find('.');
+    bool plain = digits(text.substr(0, point)) && (point == std::string_view::npos || digits(text.substr(point + 1)));
+    double value = 0;
+    plain = plain && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+    if (!plain || value < 0.1 || value > 10)
+        throw BadOptionValue("bad speed '" + std::string(text) + "' (a number from 0.1 to 10)");
+    return value;
+}
+
+std::string WindowProgramHelp(std::string_view ownOptions, std::string_view closing)
+{
+    std::string help = R"(Usage: verdigris [OPTION]...
+
+Grows and animates fractal-looking textures in one window.
+
+  --modes LIST    click these controls at start-up, in this order; LIST is
+                  any of %NAMES%, comma-separated
+                  ("flow" checks the Flow box)
+  --length N      type N (0 to 2147483647) into the walk-length box first;
+                  Line walks N steps every tick, so a huge N makes ticks long
+  --fullscreen    start in full screen; F11 switches, F11 or Esc leaves
+)";
+    help.replace(help.find("%NAMES%"), 7, ModeNames());
+    help += ownOptions;
+    help += R"(  --speed X       run the timers X times as fast (0.1 to 10, default 1);
+                  the picture after each tick is the same at any speed
+  --help          print this help and exit
+  --version       print the version and exit
+
+)";
+    help += closing;
+    return help;
 }
 
 void ApplyStartup(TApplication& application, TForm& form, const StartupActions& actions)

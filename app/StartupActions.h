@@ -35,6 +35,15 @@ std::vector<StartupClick> ParseModes(std::string_view list);
 // A walk length: decimal digits, 0 to 2147483647. Throws BadOptionValue.
 std::string ParseLength(std::string_view text);
 
+// The timers' pace: a plain decimal number from 0.1 to 10 ("2", "0.5").
+// Throws BadOptionValue.
+double ParseSpeed(std::string_view text);
+
+// The window programs' help: the usage line and the options they all take,
+// with `ownOptions` (lines of options of one program's own) after
+// --fullscreen and `closing` after the list.
+std::string WindowProgramHelp(std::string_view ownOptions, std::string_view closing);
+
 // Types the length into the window's edit box, then clicks each control,
 // each as one event of the application (so an error goes to its report, as
 // on screen).

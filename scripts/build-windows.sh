@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs (verdigris-replay.exe, verdigris.scr),
-# their installer and zip, and the tests, for Windows x86-64 with Debian's
-# MinGW-w64, into build-windows/
+# Cross-builds the Windows programs (verdigris.exe, the window;
+# verdigris-replay.exe; verdigris.scr, the screen saver), their installer and
+# zip, and the core's, the replay tool's, the Windows host's and the saver's
+# tests, for Windows x86-64 with Debian's MinGW-w64, into build-windows/
 # (or $VERDIGRIS_WINDOWS_BUILD_DIR), and prepares the Wine prefix the tests
 # run in (build-windows/wine).
 #
@@ -72,4 +73,4 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake
   -DVERDIGRIS_WERROR=ON -DVERDIGRIS_SPNG_SOURCE="$spng_source" -DVERDIGRIS_WINEPREFIX="$WINEPREFIX" >/dev/null
 start=$SECONDS
 cmake --build "$build" -j"$jobs"
-echo "build-windows: built $build/verdigris-replay.exe, verdigris.scr and the installer in $((SECONDS - start)) s"
+echo "build-windows: built $build/verdigris.exe, verdigris-replay.exe, verdigris.scr and the installer in $((SECONDS - start)) s"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds verdigris-replay.exe and its tests for Windows
-# (scripts/build-windows.sh), runs the core and replay suites under Wine, and
-# compares the tool's output with the native build's, byte for byte, on
-# every script in tests/replay and random ones.
+# Cross-builds verdigris.exe, verdigris-replay.exe and their tests for
+# Windows (scripts/build-windows.sh), runs the core, replay and Windows host
+# suites under Wine, compares the tool's output with the native build's,
+# byte for byte, on every script in tests/replay and random ones, measures
+# the 10 ms timer's tick rate (at least 99 a second) and tries the window on
+# a private Xvfb against the replay's shots (tests/win32).
 #
 #   scripts/check-windows.sh
 #
@@ -37,4 +39,28 @@ echo "check-windows: suites under Wine in $((SECONDS - start)) s"
 start=$SECONDS
 tests/replay/compare_builds.py "$native/tools/replay/verdigris-replay" "$cross/verdigris-replay.exe" \
   --random "${VERDIGRIS_WINDOWS_RANDOM:-200}" --other-emulator wine
-echo "check-windows: output compared in $((SECONDS - start)) s; Windows passed"
+echo "check-windows: output compared in $((SECONDS - start)) s"
+
+# The tick source's 10 ms timer over five seconds.
+rate=$(timeout 60 wine "$cross/verdigris-win32-probe.exe" ticks 5 </dev/null)
+echo "check-windows: 10 ms timer: $rate"
+awk '{ exit !($NF >= 99) }' <<<"$rate" || {
+  echo "check-windows: the 10 ms timer ticks fewer than 99 times a second" >&2
+  exit 1
+}
+
+# The window on an X server of its own, with a Wine server of its own.
+wineserver -k 2>/dev/null || true
+timeout 60 wineserver -w || true
+start=$SECONDS
+status=0
+tests/win32/window_under_wine.py "$cross/verdigris.exe" "$cross/verdigris-win32-probe.exe" \
+  "$native/tools/replay/verdigris-replay" || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "check-windows: the window under Wine was skipped (Xvfb, xdotool or ImageMagick missing)"
+elif [ "$status" -ne 0 ]; then
+  exit "$status"
+else
+  echo "check-windows: the window under Wine in $((SECONDS - start)) s"
+fi
+echo "check-windows: Windows passed"

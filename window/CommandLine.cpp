@@ -1,7 +1,6 @@
 #include "window/CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 #include "toolkit/Printable.h"
 
@@ -9,34 +8,20 @@ const char kSaverModes[] = "flow,start,flow-toggle,line";
 
 namespace {
 
-const char kHelp[] = R"(Usage: verdigris [OPTION]...
-
-Grows and animates fractal-looking textures in one window.
-
-  --modes LIST    click these controls at start-up, in this order; LIST is
-                  any of %NAMES%, comma-separated
-                  ("flow" checks the Flow box)
-  --length N      type N (0 to 2147483647) into the walk-length box first;
-                  Line walks N steps every tick, so a huge N makes ticks long
-  --fullscreen    start in full screen; F11 switches, F11 or Esc leaves
-  --saver         run as a screen saver: only the picture, in the window
+// The options of this program alone, and what follows the list.
+const char kOwnOptions[] = R"(  --saver         run as a screen saver: only the picture, in the window
                   named by $XSCREENSAVER_WINDOW or --window-id, or on the
                   root window with --root, or else full screen; errors go
                   to standard error; default modes: %MODES%
   --window-id ID  the saver draws in X window ID (implies --saver)
   --root          the saver draws on the root window (implies --saver)
   --fps           draw the frame rate on the picture (full screen, saver)
-  --speed X       run the timers X times as fast (0.1 to 10, default 1);
-                  the picture after each tick is the same at any speed
-  --help          print this help and exit
-  --version       print the version and exit
-
-Qt's own options, such as -platform and -display, apply as for any Qt program.
+)";
+const char kClosing[] = R"(Qt's own options, such as -platform and -display, apply as for any Qt program.
 Exit status: 0; 1 when the display cannot be opened, when the window given to
 the saver is not there or when standard output or standard error cannot be
 written; 2 for a bad option.
 )";
-
 // QApplication's options and their values: accepted here and left in the
 // arguments for QApplication to take.
 const char* const kQtOptionsWithValue[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
@@ -46,8 +31,7 @@ const char* const kQtFlags[] = {"reverse", "widgetcount"};
 
 std::string Help()
 {
-    return QString(kHelp)
-        .replace("%NAMES%", QString::fromStdString(ModeNames()))
+    return QString::fromStdString(WindowProgramHelp(kOwnOptions, kClosing))
         .replace("%MODES%", kSaverModes)
         .toStdString();
 }
@@ -55,16 +39,6 @@ std::string Help()
 LaunchExit Usage(const std::string& problem)
 {
     return {2, "", "verdigris: " + Printable(problem) + "\nTry 'verdigris --help'.\n"};
-}
-
-// A plain decimal number from 0.1 to 10 ("2", "0.5").
-std::optional<double> Speed(const QString& text)
-{
-    static const QRegularExpression decimal(R"(^\d+(\.\d+)?$)");
-    if (!decimal.match(text).hasMatch()) return std::nullopt;
-    const double value = text.toDouble();
-    if (value < 0.1 || value > 10) return std::nullopt;
-    return value;
 }
 
 // An X window id as --length takes a number, strictly: decimal digits with no
@@ -108,13 +82,9 @@ std::variant<LaunchOptions, LaunchExit> ParseCommandLine(const QStringList& argu
     options.display = parser.value("display");
     options.fullScreen = parser.isSet(fullScreen);
     options.showFrameRate = parser.isSet(fps);
-    if (parser.isSet(speed)) {
-        const std::optional<double> pace = Speed(parser.value(speed));
-        if (!pace) return Usage("bad speed '" + parser.value(speed).toStdString() + "' (a number from 0.1 to 10)");
-        options.speed = *pace;
-    }
     const bool asSaver = parser.isSet(saver) || parser.isSet(windowId) || parser.isSet(root);
     try {
+        if (parser.isSet(speed)) options.speed = ParseSpeed(parser.value(speed).toStdString());
         if (parser.isSet(length)) options.actions.length = ParseLength(parser.value(length).toStdString());
         if (parser.isSet(modes))
             options.actions.clicks = ParseModes(parser.value(modes).toStdString());
