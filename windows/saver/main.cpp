@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Entry.h"
+#include "host/win32/SaverHost.h"
 #include "toolkit/WindowsText.h"
 #include "windows/saver/SaverArguments.h"
 #include "windows/saver/SettingsDialog.h"
+#include "windows/saver/SettingsStore.h"
 
 namespace {
 
@@ -22,6 +25,17 @@ std::vector<std::string> Arguments()
     for (int i = 1; wide && i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
     ::LocalFree(wide);
     return arguments;
+}
+
+// This program's path in UTF-8, which names the application.
+std::string ProgramPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) return Utf8FromWide(path.substr(0, length));
+        path.resize(path.size() * 2);
+    }
 }
 
 }  // namespace
@@ -41,6 +55,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     case SaverRequest::Action::Preview:
         break;
     }
-    std::fputs("verdigris.scr: /s and /p are not in this build yet\n", stderr);
-    return 1;
+    HWND preview = nullptr;
+    if (request->action == SaverRequest::Action::Preview) {
+        preview = reinterpret_cast<HWND>(static_cast<uintptr_t>(request->window));
+        if (!::IsWindow(preview)) {
+            std::fprintf(stderr, "verdigris.scr: no window %llu to draw the preview in\n",
+                         static_cast<unsigned long long>(request->window));
+            return 1;
+        }
+    }
+    SaverHost host(instance, preview);
+    return RunVerdigris(host, ProgramPath(), SaverStartup(LoadSaverSettings()));
 }
