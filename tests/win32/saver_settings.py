@@ -12,6 +12,8 @@ Cases:
   refused_length an empty walk length: OK brings a warning box and stores
                  nothing; after it, Cancel ends the dialog, still storing
                  nothing.
+  gone_owner     "/c:HWND" with a handle that names no window (its owner
+                 gone): the dialog still shows, without an owner.
 
 Usage: saver_settings.py WINEPREFIX VERDIGRIS_SCR CASE
 Exit status 0 on success, 1 on a failure, 77 when Wine, Xvfb or xdotool is missing.
@@ -24,8 +26,8 @@ KEY = r"HKCU\Software\Verdigris"
 CAPTION = "Verdigris screen saver settings"
 
 
-def open_dialog(wine, saver):
-    process = wine.start(saver, "/c")
+def open_dialog(wine, saver, argument="/c"):
+    process = wine.start(saver, argument)
     windows = wait_for(lambda: wine.windows_named(CAPTION), 30, "the settings dialog")
     wine.xdotool("windowfocus", "--sync", windows[0])
     return process
@@ -72,7 +74,13 @@ def refused_length(wine, saver):
     assert wine.registry(KEY) is None, "settings stored after Cancel"
 
 
-CASES = {case.__name__: case for case in (stored_values, bad_values, refused_length)}
+def gone_owner(wine, saver):
+    process = open_dialog(wine, saver, "/c:123456789")
+    wine.keys("Escape")
+    ended(process)
+
+
+CASES = {case.__name__: case for case in (stored_values, bad_values, refused_length, gone_owner)}
 
 
 def main():

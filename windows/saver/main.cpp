@@ -1,6 +1,8 @@
 // verdigris.scr: the Windows screen saver. Windows starts it with "/s" (run
 // full screen), "/p HWND" (draw in the Screen Saver Settings dialog's
 // preview) or "/c" and no argument (its settings).
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -42,15 +44,20 @@ std::string ProgramPath()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    ::_setmode(::_fileno(stderr), _O_BINARY);  // lines end in "\n", as on Linux
     const std::optional<SaverRequest> request = ParseSaverArguments(Arguments());
     if (!request) {
         std::fputs("verdigris.scr: usage: verdigris.scr [/s | /p HWND | /c[:HWND]]\n", stderr);
         return 2;
     }
     switch (request->action) {
-    case SaverRequest::Action::Settings:
-        ShowSettingsDialog(instance, reinterpret_cast<HWND>(static_cast<uintptr_t>(request->window)));
+    case SaverRequest::Action::Settings: {
+        // An owner that is not (or no longer) a window would keep the dialog
+        // from showing at all: then it has none.
+        HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(request->window));
+        ShowSettingsDialog(instance, ::IsWindow(owner) ? owner : nullptr);
         return 0;
+    }
     case SaverRequest::Action::FullScreen:
     case SaverRequest::Action::Preview:
         break;
