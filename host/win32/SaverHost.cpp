@@ -150,7 +150,7 @@ void SaverHost::Impl::MakeWindows()
         },
         reinterpret_cast<LPARAM>(&monitors));
     for (const RECT& area : monitors) {
-        HWND window = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPictureClass, L"Verdigris",
+        HWND window = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPictureClass, L"Verdigris screen saver",
                                         WS_POPUP | WS_VISIBLE, area.left, area.top, area.right - area.left,
                                         area.bottom - area.top, nullptr, nullptr, instance, this);
         pictures.push_back(window);

@@ -15,6 +15,9 @@ Cases:
                  client area exactly; destroying the window ends the saver
                  within 5 s, with status 0.
   no_window      /p with a handle that names no window: status 1, saying so.
+  errors_once    /s with Modes "start" alone: with "Flow" off the values
+                 overflow after about 8.5 s and every tick after fails; no
+                 box comes up, and standard error has the report once.
 
 Usage: saver_under_wine.py WINEPREFIX VERDIGRIS_SCR PREVIEW_PARENT_EXE VERDIGRIS_REPLAY [CASE...]
 Exit status 0 on success, 1 on a failure, 77 when Wine, Xvfb, xdotool or
@@ -147,7 +150,29 @@ def no_window(saver, env, _folder, _replay, _parent):
         raise Failure(f"/p with no window: status {result.returncode}, {result.stderr!r}")
 
 
-CASES = {case.__name__: case for case in (full_screen, small_move, click, preview, no_window)}
+def errors_once(saver, env, folder, _replay, _parent):
+    run(["wine", "reg", "add", KEY, "/v", "Modes", "/t", "REG_SZ", "/d", "start", "/f"], env, check=True)
+    try:
+        process = start_saver(saver, env, "/s")
+        wait_for(lambda: showing(env, folder), 20, "the full-screen picture")
+        try:
+            process.wait(timeout=12)
+            raise Failure(f"the saver ended by itself: status {process.returncode}")
+        except subprocess.TimeoutExpired:
+            pass
+        boxes = run(["xdotool", "search", "--onlyvisible", "--name", "^verdigris$"], env).stdout.split()
+        if boxes:
+            raise Failure("a box came up")
+        run(["xdotool", "key", "space"], env)
+        ends(process, 10, "after a key")
+        errors = process.stderr.read().decode()
+        if errors != "verdigris: Floating point overflow.\n":
+            raise Failure(f"standard error: {errors!r}, not the report once")
+    finally:
+        run(["wine", "reg", "add", KEY, "/v", "Modes", "/t", "REG_SZ", "/d", "frac", "/f"], env, check=True)
+
+
+CASES = {case.__name__: case for case in (full_screen, small_move, click, preview, no_window, errors_once)}
 
 
 def main():
