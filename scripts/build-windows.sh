@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Cross-builds verdigris.exe (the window) and verdigris-replay.exe for
-# Windows x86-64 with Debian's MinGW-w64, with the core's, the replay tool's
-# and the Windows host's tests, into build-windows/
+# Cross-builds the Windows programs (verdigris.exe, the window;
+# verdigris-replay.exe; verdigris.scr, the screen saver), their installer and
+# zip, and the core's, the replay tool's, the Windows host's and the saver's
+# tests, for Windows x86-64 with Debian's MinGW-w64, into build-windows/
 # (or $VERDIGRIS_WINDOWS_BUILD_DIR), and prepares the Wine prefix the tests
 # run in (build-windows/wine).
 #
 #   scripts/build-windows.sh
 #
 # Installs what it needs with apt-get, through sudo when not run as root:
-# the MinGW-w64 compiler, Wine, MinGW's zlib and GoogleTest's source.
+# the MinGW-w64 compiler, Wine, MinGW's zlib, GoogleTest's source, NSIS (the
+# installer) and Xvfb with xdotool (the tests of the saver and the installer).
 # libspng has no MinGW package: Debian's source of it is downloaded once into
 # the build folder and checked against the SHA-256 below before use.
 set -euo pipefail
@@ -25,7 +27,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
-for package in g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 googletest cmake make curl python3; do
+for package in g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis googletest cmake make curl python3 xvfb xdotool; do
   installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -71,4 +73,4 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake
   -DVERDIGRIS_WERROR=ON -DVERDIGRIS_SPNG_SOURCE="$spng_source" -DVERDIGRIS_WINEPREFIX="$WINEPREFIX" >/dev/null
 start=$SECONDS
 cmake --build "$build" -j"$jobs"
-echo "build-windows: built $build/verdigris.exe and $build/verdigris-replay.exe in $((SECONDS - start)) s"
+echo "build-windows: built $build/verdigris.exe, verdigris-replay.exe, verdigris.scr and the installer in $((SECONDS - start)) s"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds verdigris.exe, verdigris-replay.exe and their tests for
-# Windows (scripts/build-windows.sh), runs the core, replay and Windows host
-# suites under Wine, compares the tool's output with the native build's,
-# byte for byte, on every script in tests/replay and random ones, measures
-# the 10 ms timer's tick rate (at least 99 a second) and tries the window on
-# a private Xvfb against the replay's shots (tests/win32).
+# Cross-builds verdigris.exe, verdigris-replay.exe, verdigris.scr, the
+# installer and the tests for Windows (scripts/build-windows.sh), runs the
+# core, replay, Windows host and saver suites under Wine (the installer's
+# silent install and uninstall among them), compares the tool's output with
+# the native build's, byte for byte, on every script in tests/replay and
+# random ones, measures the 10 ms timer's tick rate (at least 99 a second)
+# and tries the window and the screen saver on a private Xvfb against the
+# replay's shots (tests/win32).
 #
 #   scripts/check-windows.sh
 #
@@ -62,5 +64,19 @@ elif [ "$status" -ne 0 ]; then
   exit "$status"
 else
   echo "check-windows: the window under Wine in $((SECONDS - start)) s"
+fi
+
+# The screen saver on an X server and a Wine server of its own: full screen,
+# what ends it, and the preview in a window of another process.
+start=$SECONDS
+status=0
+tests/win32/saver_under_wine.py "$WINEPREFIX" "$cross/verdigris.scr" "$cross/verdigris-preview-parent.exe" \
+  "$native/tools/replay/verdigris-replay" || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "check-windows: the screen saver under Wine was skipped (Xvfb, xdotool or ImageMagick missing)"
+elif [ "$status" -ne 0 ]; then
+  exit "$status"
+else
+  echo "check-windows: the screen saver under Wine in $((SECONDS - start)) s"
 fi
 echo "check-windows: Windows passed"
