@@ -1,8 +1,9 @@
 #include "app/StartupActions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <locale>
+#include <sstream>
 
 #include "toolkit/Controls.h"
 
@@ -82,8 +83,15 @@ double ParseSpeed(std::string_view text)
     };
     const size_t point = text.find('.');
     bool plain = digits(text.substr(0, point)) && (point == std::string_view::npos || digits(text.substr(point + 1)));
+    // Read in the classic locale, whatever the program's: a point is the
+    // decimal point. (Not std::from_chars: WebAssembly's C++ library has it
+    // for integers only.)
     double value = 0;
-    plain = plain && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+    if (plain) {
+        std::istringstream in{std::string(text)};
+        in.imbue(std::locale::classic());
+        plain = static_cast<bool>(in >> value);
+    }
     if (!plain || value < 0.1 || value > 10)
         throw BadOptionValue("bad speed '" + std::string(text) + "' (a number from 0.1 to 10)");
     return value;
