@@ -25,7 +25,9 @@ protected:
         return count;
     }
 
-    // Waits up to `ms` for a tick to be waiting.
+    // Waits up to `ms` for a tick to be waiting. The tests wait for the first
+    // tick this way rather than sleeping a set time: a loaded machine may
+    // start the timer's thread late.
     bool TickWithin(DWORD ms)
     {
         MSG message;
@@ -44,7 +46,8 @@ TEST_F(Ticks, OneWaitsWhileTheThreadIsBusy)
 {
     TickSource source(window, kTick);
     source.Start(0, 5);
-    ::Sleep(200);  // forty intervals pass with nobody taking ticks
+    ASSERT_TRUE(TickWithin(5000));
+    ::Sleep(200);  // forty intervals more pass with nobody taking ticks
     int accepted = 0;
     EXPECT_EQ(Waiting(source, &accepted), 1);
     EXPECT_EQ(accepted, 1);
@@ -57,6 +60,7 @@ TEST_F(Ticks, EachTimerHasItsOwn)
     TickSource source(window, kTick);
     source.Start(0, 5);
     source.Start(3, 5);
+    ASSERT_TRUE(TickWithin(5000));
     ::Sleep(200);
     MSG message;
     int seen[4] = {};
@@ -71,7 +75,7 @@ TEST_F(Ticks, NoneOfAStoppedTimerIsDelivered)
 {
     TickSource source(window, kTick);
     source.Start(0, 5);
-    ::Sleep(100);
+    ASSERT_TRUE(TickWithin(5000));
     source.Stop(0);
     EXPECT_FALSE(source.Running(0));
     int accepted = 0;
@@ -85,7 +89,7 @@ TEST_F(Ticks, ATickOfAnEarlierStartIsDropped)
 {
     TickSource source(window, kTick);
     source.Start(0, 5);
-    ::Sleep(100);
+    ASSERT_TRUE(TickWithin(5000));
     source.Start(0, 1000);  // restarted: the waiting tick is stale
     int accepted = 0;
     EXPECT_EQ(Waiting(source, &accepted), 1);
