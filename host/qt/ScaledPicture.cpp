@@ -14,6 +14,7 @@
 
 #include "host/qt/ServerScaler.h"
 #include "host/qt/WaylandSubsurface.h"
+#include "toolkit/Placement.h"
 
 namespace {
 
@@ -83,49 +84,19 @@ ScaledPicture::~ScaledPicture() = default;
 
 QPaintEngine* ScaledPicture::paintEngine() const { return onServer ? nullptr : QWidget::paintEngine(); }
 
-int ScaledPicture::FactorFor(QSize picture, QSize space)
-{
-    if (picture.isEmpty()) return 1;
-    return std::max(1, std::min(space.width() / picture.width(), space.height() / picture.height()));
-}
-
-int ScaledPicture::ReductionFor(QSize picture, QSize space)
-{
-    const int largest = std::max(picture.width(), picture.height());
-    for (int by = 1; by < largest; ++by)
-        if ((picture.width() + by - 1) / by <= space.width() && (picture.height() + by - 1) / by <= space.height())
-            return by;
-    return std::max(1, largest);
-}
-
-TBitmap ScaledPicture::Reduced(const TBitmap& picture, int by)
-{
-    TBitmap reduced((picture.Width() + by - 1) / by, (picture.Height() + by - 1) / by, TColor{0});
-    for (int y = 0; y < reduced.Height(); ++y) {
-        const uint32_t* source = picture.Scanline(y * by);
-        uint32_t* row = reduced.Scanline(y);
-        for (int x = 0; x < reduced.Width(); ++x) row[x] = source[x * by];
-    }
-    return reduced;
-}
-
 const TBitmap& ScaledPicture::Source(const TBitmap& picture, const Placement& place, std::optional<TBitmap>& reduced)
 {
     if (place.reduction == 1) return picture;
-    reduced = Reduced(picture, place.reduction);
+    reduced = ReducedPicture(picture, place.reduction);
     return *reduced;
 }
 
 ScaledPicture::Placement ScaledPicture::Place(QSize space) const
 {
-    const QSize picture(image.Width(), image.Height());
-    const int reduction = ReductionFor(picture, space);
-    const int factor = reduction == 1 ? FactorFor(picture, space) : 1;
-    const QSize shown = reduction == 1 ? picture * factor
-                                       : QSize((picture.width() + reduction - 1) / reduction,
-                                               (picture.height() + reduction - 1) / reduction);
-    const QPoint corner((space.width() - shown.width()) / 2, (space.height() - shown.height()) / 2);
-    return {QRect(corner, shown), factor, reduction};
+    const PicturePlacement place = PlacePicture(image.Width(), image.Height(), space.width(), space.height());
+    const TRect& target = place.Target;
+    return {QRect(target.Left, target.Top, target.Right - target.Left, target.Bottom - target.Top), place.Factor,
+            place.Reduction};
 }
 
 QSize ScaledPicture::DeviceSize() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }

@@ -28,14 +28,6 @@ public:
     ScaledPicture(const TImage& image, QRgb face, QWidget* parent = nullptr);
     ~ScaledPicture() override;
 
-    // The largest whole factor by which `picture` fits into `space`, at least 1.
-    static int FactorFor(QSize picture, QSize space);
-    // The smallest whole factor by which `picture`, reduced, fits into
-    // `space`: 1 where it fits as it is.
-    static int ReductionFor(QSize picture, QSize space);
-    // `picture` reduced by `by`: its pixel (x * by, y * by) at (x, y).
-    static TBitmap Reduced(const TBitmap& picture, int by);
-
     const TImage& Image() const { return image; }
 
     // The picture changed: repaint it, scaled, at the next paint.
@@ -72,7 +64,8 @@ private:
     static QPoint LabelCorner(QSize space, QSize label, qreal scale);
 
     // Where the picture shows in a space of `space` pixels, and the factor by
-    // which it is enlarged (`reduction` 1) or reduced (`factor` 1).
+    // which it is enlarged (`reduction` 1) or reduced (`factor` 1), as
+    // PlacePicture places it.
     struct Placement {
         QRect target;
         int factor, reduction;

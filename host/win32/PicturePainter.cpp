@@ -3,34 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-PicturePlacement PlacePicture(int pictureWidth, int pictureHeight, int spaceWidth, int spaceHeight)
-{
-    int reduction = 1;
-    const int largest = std::max(pictureWidth, pictureHeight);
-    while (reduction < largest && ((pictureWidth + reduction - 1) / reduction > spaceWidth ||
-                                   (pictureHeight + reduction - 1) / reduction > spaceHeight))
-        ++reduction;
-    reduction = std::max(1, reduction);
-    int factor = 1;
-    if (reduction == 1 && pictureWidth > 0 && pictureHeight > 0)
-        factor = std::max(1, std::min(spaceWidth / pictureWidth, spaceHeight / pictureHeight));
-    const int width = reduction == 1 ? pictureWidth * factor : (pictureWidth + reduction - 1) / reduction;
-    const int height = reduction == 1 ? pictureHeight * factor : (pictureHeight + reduction - 1) / reduction;
-    const int left = (spaceWidth - width) / 2, top = (spaceHeight - height) / 2;
-    return {{left, top, left + width, top + height}, factor, reduction};
-}
-
-TBitmap ReducedPicture(const TBitmap& picture, int by)
-{
-    TBitmap reduced((picture.Width() + by - 1) / by, (picture.Height() + by - 1) / by, TColor{0});
-    for (int y = 0; y < reduced.Height(); ++y) {
-        const uint32_t* source = picture.Scanline(y * by);
-        uint32_t* row = reduced.Scanline(y);
-        for (int x = 0; x < reduced.Width(); ++x) row[x] = source[x * by];
-    }
-    return reduced;
-}
-
 namespace {
 
 // Device pixel x shows picture pixel column(x), and y row(y).
@@ -108,8 +80,8 @@ void PicturePainter::DrawFitted(HDC dc, const TBitmap& picture, const RECT& spac
 {
     const PicturePlacement place =
         PlacePicture(picture.Width(), picture.Height(), space.right - space.left, space.bottom - space.top);
-    const RECT target{space.left + place.target.left, space.top + place.target.top, space.left + place.target.right,
-                      space.top + place.target.bottom};
+    const RECT target{space.left + place.Target.Left, space.top + place.Target.Top, space.left + place.Target.Right,
+                      space.top + place.Target.Bottom};
     // Black around the picture only, so that the picture is never wiped
     // between two paints (no flicker).
     const auto black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
@@ -119,6 +91,6 @@ void PicturePainter::DrawFitted(HDC dc, const TBitmap& picture, const RECT& spac
                             {target.right, target.top, space.right, target.bottom}};
     for (const RECT& margin : margins)
         if (margin.right > margin.left && margin.bottom > margin.top) ::FillRect(dc, &margin, black);
-    if (place.reduction == 1) return Draw(dc, picture, target);
-    Draw(dc, ReducedPicture(picture, place.reduction), target);
+    if (place.Reduction == 1) return Draw(dc, picture, target);
+    Draw(dc, ReducedPicture(picture, place.Reduction), target);
 }

@@ -11,20 +11,7 @@
 #include <vector>
 
 #include "toolkit/Graphics.h"
-
-// Where a picture goes in a space: centred, enlarged by the largest whole
-// factor that fits (at least 1), or, where it does not fit as it is,
-// reduced by the smallest whole factor that fits.
-struct PicturePlacement {
-    RECT target;    // in the space's coordinates
-    int factor;     // enlargement; 1 when reduced
-    int reduction;  // 1 when enlarged or shown as it is
-};
-PicturePlacement PlacePicture(int pictureWidth, int pictureHeight, int spaceWidth, int spaceHeight);
-
-// `picture` reduced by `by`: its pixel (x * by, y * by) at (x, y), so that by
-// 2 or 3 the cells stay whole squares.
-TBitmap ReducedPicture(const TBitmap& picture, int by);
+#include "toolkit/Placement.h"
 
 // The pixels of `picture` stretched to `width` x `height` without blending:
 // device pixel (x, y) shows picture pixel (x * W / width, y * H / height).

@@ -1,5 +1,5 @@
 // The picture shown on its own: scaled crisp by the largest whole factor,
-// centred on black; the switch to and from full screen; where reports go
+// centred on black (where: tests/core/placement_test.cpp); the switch to and from full screen; where reports go
 // in full screen and in the screen saver.
 #include <gtest/gtest.h>
 
@@ -14,34 +14,6 @@
 #include "host/qt/ScaledPicture.h"
 
 namespace {
-
-TEST(ScaledPicture, TheLargestWholeFactorThatFits)
-{
-    struct Case {
-        QSize space;
-        int factor;
-    };
-    const QSize picture(601, 457);
-    for (const Case& c : {Case{{1920, 1080}, 2}, Case{{1202, 914}, 2}, Case{{1201, 914}, 1}, Case{{1202, 913}, 1},
-                          Case{{1024, 768}, 1}, Case{{3840, 2160}, 4}, Case{{640, 400}, 1}, Case{{1803, 1371}, 3}})
-        EXPECT_EQ(ScaledPicture::FactorFor(picture, c.space), c.factor) << c.space.width() << "x" << c.space.height();
-}
-
-// In a smaller space (XScreenSaver's preview is 725 x 407, Windows' about
-// 152 x 112), the smallest whole reduction that fits.
-TEST(ScaledPicture, TheSmallestWholeReductionThatFits)
-{
-    struct Case {
-        QSize space;
-        int reduction;
-    };
-    const QSize picture(601, 457);
-    for (const Case& c : {Case{{601, 457}, 1}, Case{{1920, 1080}, 1}, Case{{600, 457}, 2}, Case{{601, 456}, 2},
-                          Case{{725, 407}, 2}, Case{{301, 229}, 2}, Case{{300, 229}, 3}, Case{{152, 112}, 5},
-                          Case{{101, 77}, 6}, Case{{1, 1}, 601}, Case{{0, 0}, 601}})
-        EXPECT_EQ(ScaledPicture::ReductionFor(picture, c.space), c.reduction)
-            << c.space.width() << "x" << c.space.height();
-}
 
 class QtFullScreen : public testing::Test, protected QtSession {
 protected:

@@ -8,6 +8,7 @@
 
 #include "Session.h"
 #include "host/win32/PicturePainter.h"
+#include "win32/DrawnBitmap.h"
 
 namespace {
 
@@ -21,31 +22,22 @@ TEST(SaverPreview, IsTheFramePictureReducedByFiveOnBlack)
     const TBitmap& picture = *s.form->Image1.Picture();
 
     const int width = 152, height = 112;
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    DrawnBitmap drawn(width, height);
+    ASSERT_TRUE(drawn.Made());
     const RECT space{0, 0, width, height};
     PicturePainter painter;
-    painter.DrawFitted(dc, picture, space);
-    ::GdiFlush();
+    painter.DrawFitted(drawn.Dc(), picture, space);
+    drawn.Flush();
 
     // 601 x 457 by 5 is 121 x 92 (by 4, 151 x 115, is too tall), at (15, 10).
-    const auto* shown = static_cast<const uint32_t*>(bits);
     int differing = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool inside = x >= 15 && x < 15 + 121 && y >= 10 && y < 10 + 92;
             const uint32_t expected = inside ? picture.Pixel((x - 15) * 5, (y - 10) * 5) & 0xFFFFFFu : 0;
-            differing += (shown[y * width + x] & 0xFFFFFFu) != expected;
+            differing += drawn.Pixel(x, y) != expected;
         }
     EXPECT_EQ(differing, 0) << "pixels differing from the picture reduced by 5";
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 }  // namespace
