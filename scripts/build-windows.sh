@@ -23,18 +23,10 @@ spng_tarball=libspng_$spng_version.orig.tar.gz
 spng_sha256=a50cadbe808ffda1a7fab17d145f52a23b163f34b3eb3696c7ecb5a52340fc1d
 spng_url=http://deb.debian.org/debian/pool/main/libs/libspng/$spng_tarball
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-missing=()
-for package in g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis googletest cmake make curl python3 xvfb xdotool; do
-  installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "build-windows: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/install-missing.sh
+source scripts/install-missing.sh
+install_missing build-windows g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 nsis googletest cmake make curl \
+  python3 xvfb xdotool
 
 mkdir -p "$build"
 spng_source=$PWD/$build/libspng-$spng_version

@@ -34,19 +34,10 @@ fail() {
   exit 1
 }
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-missing=()
-for package in "g++-$triplet" qemu-user debootstrap debian-archive-keyring gpgv qt6-base-dev dpkg-dev lintian \
-  devscripts xvfb xdotool imagemagick fonts-dejavu-core python3; do
-  installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "check-arch-window: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/install-missing.sh
+source scripts/install-missing.sh
+install_missing check-arch-window "g++-$triplet" qemu-user debootstrap debian-archive-keyring gpgv qt6-base-dev dpkg-dev lintian \
+  devscripts xvfb xdotool imagemagick fonts-dejavu-core python3
 
 # The target's root: Qt and every library the programs and tests link, with
 # the headers, SIMDe's, GoogleTest's and the fonts the window draws with.

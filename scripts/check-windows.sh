@@ -51,32 +51,29 @@ awk '{ exit !($NF >= 99) }' <<<"$rate" || {
   exit 1
 }
 
-# The window on an X server of its own, with a Wine server of its own.
+# A test under Wine on an X server and a Wine server of its own; status 77
+# (a tool missing) skips it.
+under_wine() {
+  local what=$1 status=0 start=$SECONDS
+  shift
+  "$@" || status=$?
+  if [ "$status" -eq 77 ]; then
+    echo "check-windows: $what under Wine was skipped (Xvfb, xdotool or ImageMagick missing)"
+  elif [ "$status" -ne 0 ]; then
+    exit "$status"
+  else
+    echo "check-windows: $what under Wine in $((SECONDS - start)) s"
+  fi
+}
+
+# The window.
 wineserver -k 2>/dev/null || true
 timeout 60 wineserver -w || true
-start=$SECONDS
-status=0
-tests/win32/window_under_wine.py "$cross/verdigris.exe" "$cross/verdigris-win32-probe.exe" \
-  "$native/tools/replay/verdigris-replay" || status=$?
-if [ "$status" -eq 77 ]; then
-  echo "check-windows: the window under Wine was skipped (Xvfb, xdotool or ImageMagick missing)"
-elif [ "$status" -ne 0 ]; then
-  exit "$status"
-else
-  echo "check-windows: the window under Wine in $((SECONDS - start)) s"
-fi
+under_wine "the window" tests/win32/window_under_wine.py "$cross/verdigris.exe" \
+  "$cross/verdigris-win32-probe.exe" "$native/tools/replay/verdigris-replay"
 
-# The screen saver on an X server and a Wine server of its own: full screen,
-# what ends it, and the preview in a window of another process.
-start=$SECONDS
-status=0
-tests/win32/saver_under_wine.py "$WINEPREFIX" "$cross/verdigris.scr" "$cross/verdigris-preview-parent.exe" \
-  "$native/tools/replay/verdigris-replay" || status=$?
-if [ "$status" -eq 77 ]; then
-  echo "check-windows: the screen saver under Wine was skipped (Xvfb, xdotool or ImageMagick missing)"
-elif [ "$status" -ne 0 ]; then
-  exit "$status"
-else
-  echo "check-windows: the screen saver under Wine in $((SECONDS - start)) s"
-fi
+# The screen saver: full screen, what ends it, and the preview in a window
+# of another process.
+under_wine "the screen saver" tests/win32/saver_under_wine.py "$WINEPREFIX" "$cross/verdigris.scr" \
+  "$cross/verdigris-preview-parent.exe" "$native/tools/replay/verdigris-replay"
 echo "check-windows: Windows passed"

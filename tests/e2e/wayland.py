@@ -19,16 +19,20 @@ Exit status 0 on success, 1 on a failure, 77 when weston, its screenshooter,
 ImageMagick or Qt's Wayland plugin is missing.
 """
 
+import contextlib
 import glob
 import os
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, read_ppm, scaled  # noqa: E402
+from pictures import Failure, read_ppm, scaled, wait_for  # noqa: E402
+from saver import as_user, unprivileged_user  # noqa: E402
 
 SKIP = 77
 PICTURE = (601, 457)
@@ -112,6 +116,86 @@ def window_shows(shown, expected):
                     return True
             at = row.find(first, at + 1)
     return False
+
+
+def missing_sway_tools(tools):
+    """Which of sway, `tools`, setpriv (as root) and Qt's Wayland plugin are
+    not installed."""
+    wanted = ["sway"] + tools + (["setpriv"] if os.getuid() == 0 else [])
+    missing = [tool for tool in wanted if not shutil.which(tool)]
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+        missing.append("Qt's Wayland platform plugin (qt6-wayland)")
+    return missing
+
+
+def stop(process):
+    """Ends `process` if it still runs: SIGTERM, then SIGKILL after 10 s."""
+    if process and process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class SwaySession:
+    """A running sway: its user's home and runtime folders, the program's
+    copy, the environment with WAYLAND_DISPLAY and the command prefix that
+    runs as its user."""
+
+    def __init__(self, home, runtime, program, env, prefix):
+        self.home, self.runtime, self.program, self.env, self.prefix = home, runtime, program, env, prefix
+
+    def run(self, command):
+        """Runs `command` in the session; its output."""
+        return subprocess.run(self.prefix + command, env=self.env, check=True, capture_output=True,
+                              text=True).stdout
+
+
+@contextlib.contextmanager
+def sway_session(verdigris, folder, output, config=""):
+    """Debian's sway with its headless backend and pixman renderer, one
+    `output` (WIDTHxHEIGHT), no input devices and the lines `config` more in
+    its configuration, inside `folder`. sway refuses to run as root: as root
+    it, and everything in the session, runs as an unprivileged user, and
+    `verdigris` is copied where that user may reach it, first on PATH. On a
+    Failure inside, the end of sway's log goes to stderr."""
+    user = unprivileged_user()
+    home, runtime, path = (os.path.join(folder, name) for name in ("home", "runtime", "bin"))
+    for name in (home, path):
+        os.mkdir(name, 0o755)
+    os.mkdir(runtime, 0o700)
+    os.chmod(folder, 0o755)
+    program = os.path.join(path, "verdigris")
+    shutil.copy2(verdigris, program)
+    config_path = os.path.join(home, "sway.config")
+    with open(config_path, "w") as file:
+        file.write(f"output HEADLESS-1 mode {output}\n{config}")
+
+    env = {"PATH": f"{path}:/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
+           "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
+    prefix = as_user(user, [home, runtime], env)
+    log_path = os.path.join(folder, "sway.log")
+    log = open(log_path, "w")
+    sway = subprocess.Popen(prefix + ["sway", "--config", config_path], env=env, cwd=home,
+                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        def socket():
+            if sway.poll() is not None:
+                raise Failure(f"sway ended with status {sway.returncode}")
+            found = [name for name in os.listdir(runtime) if re.fullmatch(r"wayland-\d+", name)]
+            return found[0] if found else None
+        env["WAYLAND_DISPLAY"] = wait_for(socket, 30, "sway made no Wayland socket")
+        yield SwaySession(home, runtime, program, env, prefix)
+    except Failure:
+        log.flush()
+        with open(log_path, errors="replace") as file:
+            sys.stderr.write(file.read()[-3000:])
+        raise
+    finally:
+        stop(sway)
+        log.close()
 
 
 def main():

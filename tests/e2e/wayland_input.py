@@ -19,11 +19,7 @@ Usage: wayland_input.py VERDIGRIS VERDIGRIS_REPLAY
 Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
 """
 
-import glob
 import os
-import re
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -32,102 +28,58 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import Failure, read_ppm, wait_for  # noqa: E402
-from saver import as_user, unprivileged_user  # noqa: E402
 from virtual_pointer import BUTTON_RIGHT, VirtualPointer  # noqa: E402
-from wayland import full_screen_mismatches, replay_shot, window_shows  # noqa: E402
+from wayland import (full_screen_mismatches, missing_sway_tools, replay_shot, stop, sway_session,  # noqa: E402
+                     window_shows)
 
 SKIP = 77
 FACTOR = 2  # on the 1920 x 1080 output
 
 
-def run(command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
-
-
 def check(verdigris, replay, folder):
-    user = unprivileged_user()
-    home, runtime, path = (os.path.join(folder, name) for name in ("home", "runtime", "bin"))
-    for name in (home, path):
-        os.mkdir(name, 0o755)
-    os.mkdir(runtime, 0o700)
-    os.chmod(folder, 0o755)
     expected = replay_shot(replay, folder)
-    # The user may not reach the build folder: the program is copied where it can.
-    program = os.path.join(path, "verdigris")
-    shutil.copy2(verdigris, program)
-    config = os.path.join(home, "sway.config")
-    with open(config, "w") as file:
-        file.write("output HEADLESS-1 mode 1920x1080\n")
-
-    env = {"PATH": f"{path}:/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
-           "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-    as_user_prefix = as_user(user, [home, runtime], env)
-    log_path = os.path.join(folder, "sway.log")
-    log = open(log_path, "w")
-    sway = subprocess.Popen(as_user_prefix + ["sway", "--config", config], env=env, cwd=home, stdin=subprocess.DEVNULL,
-                            stdout=log, stderr=subprocess.STDOUT)
-    shown = None
-    try:
-        def socket():
-            if sway.poll() is not None:
-                raise Failure(f"sway ended with status {sway.returncode}")
-            found = [name for name in os.listdir(runtime) if re.fullmatch(r"wayland-\d+", name)]
-            return found[0] if found else None
-        env["WAYLAND_DISPLAY"] = wait_for(socket, 30, "sway made no Wayland socket")
+    with sway_session(verdigris, folder, "1920x1080") as sway:
+        env = sway.env
         env["QT_QPA_PLATFORM"] = "wayland"
-        shown = subprocess.Popen(as_user_prefix + [program, "--fullscreen", "--modes", "frac", "--length", "0"],
-                                 env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-        def screen():
-            if shown.poll() is not None:
-                raise Failure(f"verdigris exited with status {shown.returncode}: "
-                              + shown.stderr.read().decode(errors="replace")[-500:])
-            shot = os.path.join(home, "output.ppm")  # where the user may write
-            run(as_user_prefix + ["grim", "-t", "ppm", shot], env=env)
-            return read_ppm(shot)
-
-        def full_screen():
-            return full_screen_mismatches(screen(), expected, FACTOR) == 0
-
-        def keys(*names):
-            # A pause first: the window binds the new virtual keyboard.
-            run(as_user_prefix + ["wtype", "-s", "300"] + [word for name in names for word in ("-k", name)]
-                + ["-s", "100"], env=env)
-
-        def window():
-            return window_shows(screen(), expected)
-
-        wait_for(full_screen, 30, "full screen did not show the shot scaled by 2, centred on black", every=0.5)
-        pointer = VirtualPointer(os.path.join(runtime, env["WAYLAND_DISPLAY"]))
+        shown = subprocess.Popen(sway.prefix + [sway.program, "--fullscreen", "--modes", "frac", "--length", "0"],
+                                 env=env, cwd=sway.home, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
-            time.sleep(0.5)  # the window binds the new pointer
-            pointer.move_to(960, 540, 1920, 1080)
-            time.sleep(0.3)
-            pointer.click(BUTTON_RIGHT)
-            wait_for(lambda: not full_screen(), 10, "a right click on full screen opened no menu", every=0.5)
-            keys("Down", "Down", "Down", "Return")  # Save picture..., Copy picture, Full screen
-            wait_for(window, 20, "the menu's \"Full screen\" did not bring back the window", every=0.5)
+            def screen():
+                if shown.poll() is not None:
+                    raise Failure(f"verdigris exited with status {shown.returncode}: "
+                                  + shown.stderr.read().decode(errors="replace")[-500:])
+                shot = os.path.join(sway.home, "output.ppm")  # where the user may write
+                sway.run(["grim", "-t", "ppm", shot])
+                return read_ppm(shot)
+
+            def full_screen():
+                return full_screen_mismatches(screen(), expected, FACTOR) == 0
+
+            def keys(*names):
+                # A pause first: the window binds the new virtual keyboard.
+                sway.run(["wtype", "-s", "300"] + [word for name in names for word in ("-k", name)] + ["-s", "100"])
+
+            def window():
+                return window_shows(screen(), expected)
+
+            wait_for(full_screen, 30, "full screen did not show the shot scaled by 2, centred on black", every=0.5)
+            pointer = VirtualPointer(os.path.join(sway.runtime, env["WAYLAND_DISPLAY"]))
+            try:
+                time.sleep(0.5)  # the window binds the new pointer
+                pointer.move_to(960, 540, 1920, 1080)
+                time.sleep(0.3)
+                pointer.click(BUTTON_RIGHT)
+                wait_for(lambda: not full_screen(), 10, "a right click on full screen opened no menu", every=0.5)
+                keys("Down", "Down", "Down", "Return")  # Save picture..., Copy picture, Full screen
+                wait_for(window, 20, "the menu's \"Full screen\" did not bring back the window", every=0.5)
+            finally:
+                pointer.close()
+            keys("F11")
+            wait_for(full_screen, 20, "F11 did not show the shot scaled by 2 again", every=0.5)
+            keys("Escape")
+            wait_for(window, 20, "Esc did not bring back the window", every=0.5)
         finally:
-            pointer.close()
-        keys("F11")
-        wait_for(full_screen, 20, "F11 did not show the shot scaled by 2 again", every=0.5)
-        keys("Escape")
-        wait_for(window, 20, "Esc did not bring back the window", every=0.5)
-    except Failure:
-        log.flush()
-        with open(log_path, errors="replace") as file:
-            sys.stderr.write(file.read()[-3000:])
-        raise
-    finally:
-        for process in (shown, sway):
-            if process and process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        log.close()
+            stop(shown)
 
 
 def main():
@@ -135,10 +87,7 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     verdigris, replay = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    tools = ["sway", "grim", "wtype"] + (["setpriv"] if os.getuid() == 0 else [])
-    missing = [tool for tool in tools if not shutil.which(tool)]
-    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-        missing.append("Qt's Wayland platform plugin (qt6-wayland)")
+    missing = missing_sway_tools(["grim", "wtype"])
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP

@@ -15,10 +15,7 @@ Usage: wayland_saver.py VERDIGRIS README
 Exit status 0 on success, 1 on a failure, 77 when a needed tool is missing.
 """
 
-import glob
 import os
-import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -28,15 +25,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import Failure, read_ppm, wait_for  # noqa: E402
-from saver import as_user, green_cells, our_processes, unprivileged_user  # noqa: E402
+from saver import green_cells, our_processes  # noqa: E402
+from wayland import missing_sway_tools, sway_session  # noqa: E402
 
 SKIP = 77
 OUTPUT = "1920x1080"  # the screen of saver.py's green_cells
 TIMEOUT = 2  # seconds of idleness before swayidle starts the saver
-
-
-def run(command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
 def readme_line(readme):
@@ -49,7 +43,6 @@ def readme_line(readme):
     return lines[0].replace(" timeout 300 ", f" timeout {TIMEOUT} ")
 
 
-
 def ended(pid):
     try:
         with open(f"/proc/{pid}/stat") as file:
@@ -59,68 +52,31 @@ def ended(pid):
 
 
 def check(verdigris, readme, folder):
-    user = unprivileged_user()
-    home, runtime, path = (os.path.join(folder, name) for name in ("home", "runtime", "bin"))
-    for name in (home, path):
-        os.mkdir(name, 0o755)
-    os.mkdir(runtime, 0o700)
-    os.chmod(folder, 0o755)
-    # The user may not reach the build folder: the program is copied where it can.
-    program = os.path.join(path, "verdigris")
-    shutil.copy2(verdigris, program)
-    config = os.path.join(home, "sway.config")
-    with open(config, "w") as file:
-        file.write(f"output HEADLESS-1 mode {OUTPUT}\n{readme_line(readme)}\n")
-
-    env = {"PATH": f"{path}:/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
-           "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-    as_user_prefix = as_user(user, [home, runtime], env)
-
-    log_path = os.path.join(folder, "sway.log")
-    log = open(log_path, "w")
-    sway = subprocess.Popen(as_user_prefix + ["sway", "--config", config], env=env, cwd=home, stdin=subprocess.DEVNULL,
-                            stdout=log, stderr=subprocess.STDOUT)
     try:
-        def socket():
-            if sway.poll() is not None:
-                raise Failure(f"sway ended with status {sway.returncode}")
-            found = [name for name in os.listdir(runtime) if re.fullmatch(r"wayland-\d+", name)]
-            return found[0] if found else None
-        env["WAYLAND_DISPLAY"] = wait_for(socket, 30, "sway made no Wayland socket")
-        real = os.path.realpath(program)
-        pids = wait_for(lambda: our_processes(real), 30, "swayidle did not start verdigris --saver")
+        with sway_session(verdigris, folder, OUTPUT, readme_line(readme) + "\n") as sway:
+            real = os.path.realpath(sway.program)
+            pids = wait_for(lambda: our_processes(real), 30, "swayidle did not start verdigris --saver")
 
-        def shown():
-            shot = os.path.join(home, "output.ppm")  # where the user may write
-            run(as_user_prefix + ["grim", "-t", "ppm", shot], env=env)
-            found, total = green_cells(read_ppm(shot))
-            return (found, total) if found >= 0.9 * total else None
-        found, total = wait_for(shown, 20, "the saver's green cells, scaled by 2, did not fill the output's middle")
-        if any(ended(pid) for pid in pids):
-            raise Failure("verdigris --saver ended by itself")
+            def shown():
+                shot = os.path.join(sway.home, "output.ppm")  # where the user may write
+                sway.run(["grim", "-t", "ppm", shot])
+                found, total = green_cells(read_ppm(shot))
+                return (found, total) if found >= 0.9 * total else None
+            found, total = wait_for(shown, 20, "the saver's green cells, scaled by 2, did not fill the output's middle")
+            if any(ended(pid) for pid in pids):
+                raise Failure("verdigris --saver ended by itself")
 
-        # Later idle periods start the saver again: only these must end.
-        pressed = time.monotonic()
-        run(as_user_prefix + ["wtype", "-k", "Shift_L"], env=env)
-        wait_for(lambda: all(ended(pid) for pid in pids), 10, "the key press did not end verdigris --saver")
-        print(f"swayidle started verdigris --saver; {found} of {total} cells shown; "
-              f"the key press ended it within {(time.monotonic() - pressed) * 1000:.0f} ms")
-    except Failure:
-        log.flush()
-        with open(log_path, errors="replace") as file:
-            sys.stderr.write(file.read()[-3000:])
-        raise
+            # Later idle periods start the saver again: only these must end.
+            pressed = time.monotonic()
+            sway.run(["wtype", "-k", "Shift_L"])
+            wait_for(lambda: all(ended(pid) for pid in pids), 10, "the key press did not end verdigris --saver")
+            print(f"swayidle started verdigris --saver; {found} of {total} cells shown; "
+                  f"the key press ended it within {(time.monotonic() - pressed) * 1000:.0f} ms")
     finally:
-        if sway.poll() is None:
-            sway.send_signal(signal.SIGTERM)
-            try:
-                sway.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                sway.kill()
-                sway.wait()
-        log.close()
-        for pid in our_processes(os.path.realpath(program)):
-            os.kill(pid, signal.SIGKILL)
+        program = os.path.join(folder, "bin", "verdigris")
+        if os.path.exists(program):
+            for pid in our_processes(os.path.realpath(program)):
+                os.kill(pid, signal.SIGKILL)
 
 
 def main():
@@ -128,10 +84,7 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     verdigris, readme = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    tools = ["sway", "swayidle", "grim", "wtype"] + (["setpriv"] if os.getuid() == 0 else [])
-    missing = [tool for tool in tools if not shutil.which(tool)]
-    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-        missing.append("Qt's Wayland platform plugin (qt6-wayland)")
+    missing = missing_sway_tools(["swayidle", "grim", "wtype"])
     if missing:
         print("skipped: not installed: " + ", ".join(missing))
         return SKIP

@@ -27,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm  # noqa: E402
+from pictures import Failure, check_two_looks, crop, differences, read_ppm, start_xvfb, wait_for, x_screen  # noqa: E402
 
 # The window's designed place and outer size; with no window manager there is
 # no frame, so the client area starts at the window's corner.
@@ -148,10 +148,8 @@ def check_saved(actions, folder):
 
 def picture_area(window_box, env, folder):
     """The picture area as the X server shows it now."""
-    shot = os.path.join(folder, "screen.ppm")
-    run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env=env)
     left, top = window_box[0] + PICTURE[0], window_box[1] + PICTURE[1]
-    return crop(read_ppm(shot), left, top, PICTURE[2], PICTURE[3])
+    return crop(x_screen(env, folder), left, top, PICTURE[2], PICTURE[3])
 
 
 def close_window(window, env):
@@ -185,6 +183,29 @@ def close_window(window, env):
     x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
     x11.XFlush(display)
     x11.XCloseDisplay(display)
+
+
+def close_and_wait(program, window, env, name="verdigris", seconds=30):
+    """Closes `window` and waits for `program` (its output piped) to exit
+    with status 0; a Failure naming `name` otherwise."""
+    close_window(window, env)
+    try:
+        status = program.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{name} did not exit after its window was closed")
+    if status != 0:
+        output = program.stdout.read().decode(errors="replace")
+        raise Failure(f"{name} exited with status {status} after its window was closed:\n{output}")
+
+
+def end(program, server):
+    """Kills `program` if it still runs (None when it never started), then
+    ends the X server."""
+    if program and program.poll() is None:
+        program.kill()
+        program.wait()
+    server.terminate()
+    server.wait()
 
 
 def check(verdigris, replay, case, folder):
@@ -222,41 +243,14 @@ def check(verdigris, replay, case, folder):
         run(["xdotool", "mousemove", "1000", "750"], env=env)
 
         # Painting reaches the screen at the next repaint: look until it shows.
-        deadline = time.monotonic() + 10
-        while True:
-            shown = picture_area(box, env, folder)
-            if shown == expected or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
-        for attempt in ("first", "second"):
-            if attempt == "second":  # the picture must not depend on the number of ticks
-                time.sleep(0.5)
-                shown = picture_area(box, env, folder)
-            if shown != expected:
-                window_file = f"e2e-{case}-window.ppm"
-                write_ppm(window_file, shown)
-                write_ppm(f"e2e-{case}-replay.ppm", expected)
-                wrong = differences(shown, expected)
-                raise Failure(f"{attempt} look: {len(wrong)} of {PICTURE[2] * PICTURE[3]} pixels differ, first at "
-                              f"{wrong[:5]}; saved {window_file} and e2e-{case}-replay.ppm in {os.getcwd()}")
+        check_two_looks(lambda: picture_area(box, env, folder), expected, f"e2e-{case}")
 
         check_saved(actions, folder)
         if program.poll() is not None:
             raise Failure(f"verdigris exited with status {program.returncode} during the case")
-        close_window(window, env)
-        try:
-            status = program.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure("verdigris did not exit after its window was closed")
-        output = program.stdout.read().decode(errors="replace")
-        if status != 0:
-            raise Failure(f"verdigris exited with status {status} after its window was closed:\n{output}")
+        close_and_wait(program, window, env)
     finally:
-        if program and program.poll() is None:
-            program.kill()
-            program.wait()
-        server.terminate()
-        server.wait()
+        end(program, server)
 
 
 def main():

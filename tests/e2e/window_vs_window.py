@@ -26,8 +26,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm  # noqa: E402
-from window_vs_replay import CASES, PICTURE, WINDOW, act, close_window, replay_script, run, save  # noqa: E402
+from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm, x_screen  # noqa: E402
+from window_vs_replay import CASES, PICTURE, WINDOW, act, close_and_wait, end, replay_script, run, save  # noqa: E402
 
 SKIP = 77
 LOOKS = 10  # screenshots, a quarter of a second apart: both phases of the cursor's blink
@@ -44,9 +44,7 @@ def find_window(program, env):
 
 
 def whole_window(env, folder):
-    shot = os.path.join(folder, "screen.ppm")
-    run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env=env)
-    return crop(read_ppm(shot), WINDOW[0], WINDOW[1], WINDOW[2], WINDOW[3])
+    return crop(x_screen(env, folder), WINDOW[0], WINDOW[1], WINDOW[2], WINDOW[3])
 
 
 def picture_of(window):
@@ -90,14 +88,7 @@ def windows_shown(command, actions, expected, folder):
             if look not in shown:
                 shown.append(look)
             time.sleep(0.25)
-        close_window(window, env)
-        try:
-            status = program.wait(timeout=120)
-        except subprocess.TimeoutExpired:
-            raise Failure("verdigris did not exit after its window was closed")
-        if status != 0:
-            output = program.stdout.read().decode(errors="replace")
-            raise Failure(f"verdigris exited with status {status} after its window was closed:\n{output}")
+        close_and_wait(program, window, env, seconds=120)
         pictures = os.path.join(folder, "Pictures")
         saved = []
         for name in sorted(os.listdir(pictures)):
@@ -105,11 +96,7 @@ def windows_shown(command, actions, expected, folder):
                 saved.append(file.read())
         return shown, saved
     finally:
-        if program and program.poll() is None:
-            program.kill()
-            program.wait()
-        server.terminate()
-        server.wait()
+        end(program, server)
 
 
 def check(case, verdigris, replay, other, folder):

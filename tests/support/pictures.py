@@ -101,3 +101,50 @@ def start_xvfb(size="1024x768", *more_screens):
         number += chunk
     os.close(read_end)
     return server, ":" + number.decode().strip()
+
+
+def x_screen(env, folder):
+    """The whole screen of the X server in env["DISPLAY"], through
+    ImageMagick's import (written to screen.ppm in `folder`)."""
+    shot = os.path.join(folder, "screen.ppm")
+    subprocess.run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env=env, check=True,
+                   capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+    return read_ppm(shot)
+
+
+def centred_on_black(image, size):
+    """A screen of `size` (width, height) showing `image` in its middle, the
+    rest black."""
+    width, height = size
+    left, top = (width - image[0]) // 2, (height - image[1]) // 2
+    rows = []
+    for y in range(height):
+        row = b"\0" * (width * 3)
+        if top <= y < top + image[1]:
+            inside = image[2][(y - top) * image[0] * 3:(y - top + 1) * image[0] * 3]
+            row = row[:left * 3] + inside + row[(left + image[0]) * 3:]
+        rows.append(row)
+    return width, height, b"".join(rows)
+
+
+def check_two_looks(look, expected, name):
+    """Waits up to 10 s for `look()` to show `expected`, then asks that it
+    does, and still does half a second later: the picture must not depend on
+    the number of ticks. On a difference both pictures are saved as
+    NAME-window.ppm and NAME-replay.ppm in the working folder."""
+    deadline = time.monotonic() + 10
+    while True:
+        shown = look()
+        if shown == expected or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    for attempt in ("first", "second"):
+        if attempt == "second":
+            time.sleep(0.5)
+            shown = look()
+        if shown != expected:
+            write_ppm(f"{name}-window.ppm", shown)
+            write_ppm(f"{name}-replay.ppm", expected)
+            wrong = differences(shown, expected)
+            raise Failure(f"{attempt} look: {len(wrong)} of {expected[0] * expected[1]} pixels differ, first at "
+                          f"{wrong[:5]}; saved {name}-window.ppm and {name}-replay.ppm in {os.getcwd()}")

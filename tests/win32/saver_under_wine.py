@@ -30,7 +30,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, read_ppm, scaled, start_xvfb, wait_for  # noqa: E402
+from pictures import Failure, centred_on_black, read_ppm, scaled, start_xvfb, wait_for, x_screen  # noqa: E402
 
 SCREEN = (1280, 1024)  # the picture enlarged by 2
 KEY = r"HKCU\Software\Verdigris"
@@ -45,22 +45,7 @@ def expected_screen(replay, folder):
     shot = os.path.join(folder, "shot.ppm")
     subprocess.run([replay], input=f"type 0\nclick Frac\nwait 500\nshot {shot}\n".encode(), check=True,
                    capture_output=True, timeout=60)
-    picture = scaled(read_ppm(shot), 2)
-    left, top = (SCREEN[0] - picture[0]) // 2, (SCREEN[1] - picture[1]) // 2
-    rows = []
-    for y in range(SCREEN[1]):
-        row = b"\0" * (SCREEN[0] * 3)
-        if top <= y < top + picture[1]:
-            inside = picture[2][(y - top) * picture[0] * 3:(y - top + 1) * picture[0] * 3]
-            row = row[:left * 3] + inside + row[(left + picture[0]) * 3:]
-        rows.append(row)
-    return (SCREEN[0], SCREEN[1], b"".join(rows))
-
-
-def screen(env, folder):
-    path = os.path.join(folder, "screen.ppm")
-    run(["import", "-window", "root", "-depth", "8", f"ppm:{path}"], env, check=True)
-    return read_ppm(path)
+    return centred_on_black(scaled(read_ppm(shot), 2), SCREEN)
 
 
 def start_saver(saver, env, *arguments):
@@ -79,13 +64,13 @@ def ends(process, seconds, what):
 
 def showing(env, folder):
     """True once the saver's full-screen picture is up (not all black)."""
-    return any(screen(env, folder)[2][i] for i in range(0, SCREEN[0] * SCREEN[1] * 3, 997))
+    return any(x_screen(env, folder)[2][i] for i in range(0, SCREEN[0] * SCREEN[1] * 3, 997))
 
 
 def full_screen(saver, env, folder, replay, _parent):
     expected = expected_screen(replay, folder)
     process = start_saver(saver, env, "/s")
-    wait_for(lambda: screen(env, folder) == expected, 20, "the screen showing the shot scaled by 2 on black")
+    wait_for(lambda: x_screen(env, folder) == expected, 20, "the screen showing the shot scaled by 2 on black")
     run(["xdotool", "key", "space"], env)
     ends(process, 10, "after a key")
 

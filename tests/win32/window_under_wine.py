@@ -43,8 +43,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from pictures import Failure, crop, differences, read_ppm, scaled, start_xvfb, wait_for, write_ppm  # noqa: E402
-from window_vs_replay import CONTROLS, PICTURE, close_window, replay_script  # noqa: E402
+from pictures import (Failure, centred_on_black, check_two_looks, crop, read_ppm, scaled, start_xvfb,  # noqa: E402
+                      wait_for, x_screen)
+from window_vs_replay import CONTROLS, PICTURE, close_and_wait, replay_script  # noqa: E402
 
 OUTER = (162, 94, 670, 561)  # the designed outer place and size
 SCREEN = (1280, 1024)  # where full screen enlarges the picture by 2
@@ -178,10 +179,8 @@ def replay_lines(actions):
 
 def picture_area(client, env, folder, scale=(1, 1)):
     """The picture area as the X server shows it, at `scale` (a DPI over 96)."""
-    shot = os.path.join(folder, "screen.ppm")
-    run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env)
     left, top, width, height = (-(-value * scale[0] // scale[1]) for value in PICTURE)
-    return crop(read_ppm(shot), client[0] + left, client[1] + top, width, height)
+    return crop(x_screen(env, folder), client[0] + left, client[1] + top, width, height)
 
 
 def enlarged(image, scale):
@@ -199,22 +198,7 @@ def enlarged(image, scale):
 def check_picture(case, client, expected, env, folder, scale=(1, 1)):
     if scale != (1, 1):
         expected = enlarged(expected, scale)
-    deadline = time.monotonic() + 10
-    while True:
-        shown = picture_area(client, env, folder, scale)
-        if shown == expected or time.monotonic() > deadline:
-            break
-        time.sleep(0.2)
-    for attempt in ("first", "second"):
-        if attempt == "second":  # the picture must not depend on the number of ticks
-            time.sleep(0.5)
-            shown = picture_area(client, env, folder, scale)
-        if shown != expected:
-            write_ppm(f"wine-{case}-window.ppm", shown)
-            write_ppm(f"wine-{case}-replay.ppm", expected)
-            wrong = differences(shown, expected)
-            raise Failure(f"{attempt} look: {len(wrong)} of {expected[0] * expected[1]} pixels differ, first at "
-                          f"{wrong[:5]}; saved wine-{case}-window.ppm and wine-{case}-replay.ppm in {os.getcwd()}")
+    check_two_looks(lambda: picture_area(client, env, folder, scale), expected, f"wine-{case}")
 
 
 def check_report(window, env):
@@ -314,23 +298,9 @@ def check_files(actions, env, folder):
 
 def check_full_screen(expected, env, folder):
     factor = min(SCREEN[0] // expected[0], SCREEN[1] // expected[1])
-    big = scaled(expected, factor)
-    left, top = (SCREEN[0] - big[0]) // 2, (SCREEN[1] - big[1]) // 2
-    rows = []
-    for y in range(SCREEN[1]):
-        row = b"\0" * (SCREEN[0] * 3)
-        if top <= y < top + big[1]:
-            inside = big[2][(y - top) * big[0] * 3:(y - top + 1) * big[0] * 3]
-            row = row[:left * 3] + inside + row[(left + big[0]) * 3:]
-        rows.append(row)
-    screen_expected = (SCREEN[0], SCREEN[1], b"".join(rows))
-    shot = os.path.join(folder, "screen.ppm")
-
-    def shown():
-        run(["import", "-window", "root", "-depth", "8", f"ppm:{shot}"], env)
-        return read_ppm(shot)
-
-    wait_for(lambda: shown() == screen_expected, 10, f"full screen did not show the shot scaled by {factor} on black")
+    screen_expected = centred_on_black(scaled(expected, factor), SCREEN)
+    wait_for(lambda: x_screen(env, folder) == screen_expected, 10,
+             f"full screen did not show the shot scaled by {factor} on black")
 
 
 def run_case(case, verdigris, replay, env, folder):
@@ -380,13 +350,7 @@ def run_case(case, verdigris, replay, env, folder):
             check_files(actions, env, folder)
         if program.poll() is not None:
             raise Failure(f"verdigris.exe exited with status {program.returncode} during the case")
-        close_window(window, env)
-        try:
-            status = program.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure("verdigris.exe did not exit after its window was closed")
-        if status != 0:
-            raise Failure(f"verdigris.exe exited with status {status} after its window was closed")
+        close_and_wait(program, window, env, "verdigris.exe")
     finally:
         if program.poll() is None:
             program.kill()
