@@ -209,10 +209,8 @@ def check(case, verdigris, readme, folder):
     ours = None
     try:
         chosen = walk_to_verdigris(settings, env)
-        forked = wait_for(lambda: re.search(r"forked (\d+) \(verdigris\)\n.*?XSCREENSAVER_WINDOW=(0x[0-9A-Fa-f]+)",
-                                            settings.text(), re.S), 20,
-                          "xscreensaver-settings did not start verdigris in its preview")
-        ours, window = int(forked.group(1)), str(int(forked.group(2), 16))
+        ours, window = wait_for(lambda: preview_start(settings.text()), 20,
+                                "xscreensaver-settings did not start verdigris in its preview")
         text = settings.text()
         if f"{CONFIG}/verdigris.xml does not exist" in text or f"reading {CONFIG}/verdigris.xml" not in text:
             raise Failure(f"xscreensaver-settings did not read {CONFIG}/verdigris.xml")
@@ -234,6 +232,25 @@ def check(case, verdigris, readme, folder):
         server.terminate()
         server.wait()
     return 0
+
+
+def preview_start(text):
+    """The process xscreensaver-settings forked for Verdigris's preview and
+    the window it handed over (decimal), once its log has both, else None.
+    The parent writes "forked N (verdigris)" and the child
+    "XSCREENSAVER_WINDOW=0x..." just before it starts the program: two
+    processes, so either line may come first, a line or two apart."""
+    lines = text.splitlines()
+    for at, line in enumerate(lines):
+        forked = re.search(r"forked (\d+) \(verdigris\)", line)
+        if not forked:
+            continue
+        near = sorted(range(max(0, at - 2), min(len(lines), at + 3)), key=lambda other: abs(other - at))
+        for other in near:
+            handed = re.search(r"XSCREENSAVER_WINDOW=(0x[0-9A-Fa-f]+)", lines[other])
+            if handed:
+                return int(forked.group(1)), str(int(handed.group(1), 16))
+    return None
 
 
 def main():
