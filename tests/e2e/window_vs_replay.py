@@ -208,13 +208,18 @@ def end(program, server):
     server.wait()
 
 
-def check(verdigris, replay, case, folder):
-    actions = CASES[case]
+def replay_shot(replay, actions, folder):
+    """verdigris-replay's shot after `actions`, made in `folder`."""
     script = os.path.join(folder, "case.replay")
     with open(script, "w") as file:
         file.write(replay_script(actions, "replay.ppm"))
     subprocess.run([replay, script], check=True, cwd=folder, capture_output=True)
-    expected = read_ppm(os.path.join(folder, "replay.ppm"))
+    return read_ppm(os.path.join(folder, "replay.ppm"))
+
+
+def check(verdigris, replay, case, folder):
+    actions = CASES[case]
+    expected = replay_shot(replay, actions, folder)
 
     server, display = start_xvfb()
     # HOME is the case's folder, with a Pictures folder to save into.

@@ -26,8 +26,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Failure, crop, differences, read_ppm, start_xvfb, wait_for, write_ppm, x_screen  # noqa: E402
-from window_vs_replay import CASES, PICTURE, WINDOW, act, close_and_wait, end, replay_script, run, save  # noqa: E402
+from pictures import Failure, crop, differences, start_xvfb, wait_for, write_ppm, x_screen  # noqa: E402
+from window_vs_replay import CASES, PICTURE, WINDOW, act, close_and_wait, end, replay_shot, run, save  # noqa: E402
 
 SKIP = 77
 LOOKS = 10  # screenshots, a quarter of a second apart: both phases of the cursor's blink
@@ -101,11 +101,7 @@ def windows_shown(command, actions, expected, folder):
 
 def check(case, verdigris, replay, other, folder):
     actions = CASES[case]
-    script = os.path.join(folder, "case.replay")
-    with open(script, "w") as file:
-        file.write(replay_script(actions, "replay.ppm"))
-    subprocess.run([replay, script], check=True, cwd=folder, capture_output=True)
-    expected = read_ppm(os.path.join(folder, "replay.ppm"))
+    expected = replay_shot(replay, actions, folder)
 
     native, native_saved = windows_shown([verdigris], actions, expected, os.path.join(folder, "native"))
     emulated, emulated_saved = windows_shown(other, actions, expected, os.path.join(folder, "other"))
